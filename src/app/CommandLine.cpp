@@ -1,0 +1,73 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace {
+template <typename T>
+bool ParseNumber(const std::string& text, T& out) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
+}
+}  // namespace
+
+std::string UsageText() {
+  return "usage: tabbymunch [options]\n"
+         "  --scene NAME     scene to open (default: Empty)\n"
+         "  --frames N       stop after N frames\n"
+         "  --headless       run without a window\n"
+         "  --data-dir DIR   where stored settings and the log live\n"
+         "  --assets DIR     where catalogues, scenes and art are read from\n"
+         "  --seed N         fix the random sequence\n"
+         "  --verbose        print debug lines too\n"
+         "  --help           this text\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  ParseResult r;
+  CommandLine& o = r.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        r.error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return r;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return r;
+    } else if (a == "--assets") {
+      if (!value(o.assetsDir)) return r;
+    } else if (a == "--frames") {
+      if (!value(v)) return r;
+      int64_t n = 0;
+      if (!ParseNumber(v, n) || n < 0) {
+        r.error = "--frames needs a whole number of at least 0, not '" + v + "'";
+        return r;
+      }
+      o.frames = n;
+    } else if (a == "--seed") {
+      if (!value(v)) return r;
+      uint64_t n = 0;
+      if (!ParseNumber(v, n)) {
+        r.error = "--seed needs a whole number, not '" + v + "'";
+        return r;
+      }
+      o.seed = n;
+    } else {
+      r.error = "unknown option '" + a + "'";
+      return r;
+    }
+  }
+  return r;
+}

@@ -1,0 +1,3 @@
+#pragma once
+// The explicit list of scenes (and, later, component types) the game knows.
+void RegisterScenes();

@@ -1,0 +1,60 @@
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/Registration.h"
+#include "platform/Engine.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  ParseResult parsed = ParseCommandLine(args);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "tabbymunch: %s\n%s", parsed.error.c_str(), UsageText().c_str());
+    return 2;
+  }
+  const CommandLine& cl = parsed.options;
+  if (cl.help) {
+    std::printf("%s", UsageText().c_str());
+    return 0;
+  }
+
+  RegisterScenes();
+  if (!engine::SceneRegistry::Has(cl.scene)) {
+    std::string known;
+    for (auto& n : engine::SceneRegistry::Names()) known += " " + n;
+    std::fprintf(stderr, "tabbymunch: unknown scene '%s' (known:%s)\n", cl.scene.c_str(), known.c_str());
+    return 2;
+  }
+
+  engine::Log::SetConsoleLevel(cl.verbose ? engine::LogLevel::Debug : engine::LogLevel::Info);
+
+  engine::EngineOptions options;
+  // No window yet: every run is headless.
+  options.headless = true;
+  options.seed = cl.seed;
+  options.dataDir = cl.dataDir.empty() ? engine::Application::DefaultDataPath() : cl.dataDir;
+  options.assetsDir = cl.assetsDir.empty() ? engine::Application::DefaultAssetsPath() : cl.assetsDir;
+
+  std::error_code ec;
+  std::filesystem::create_directories(options.dataDir, ec);
+  if (ec || !engine::Log::SetFile((std::filesystem::path(options.dataDir) / "tabbymunch.log").string())) {
+    engine::Log::Warning(engine::Format("Cannot write the log file in '{0}'", options.dataDir));
+  }
+
+  int64_t frames = cl.frames.value_or(600);
+  int exitCode = 0;
+  {
+    engine::Engine game(options);
+    engine::Log::Info(engine::Format("Tabbymunch {0}: scene '{1}', {2} frames", engine::Application::version(),
+                                     cl.scene, frames));
+    if (!engine::SceneRegistry::Load(cl.scene)) exitCode = 1;
+    game.RunFrames(frames);
+    game.NotifyQuit();
+    engine::Log::Info(engine::Format("Ran {0} frames, {1} objects alive", engine::Time::frameCount(),
+                                     game.ObjectCount()));
+  }
+  engine::Log::SetFile("");
+  return exitCode;
+}

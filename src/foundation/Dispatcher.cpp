@@ -1,0 +1,64 @@
+#include "foundation/Dispatcher.h"
+
+#include <stdexcept>
+
+std::deque<Dispatcher::Entry> Dispatcher::executionQueue;
+std::mutex Dispatcher::queueLock;
+engine::Ref<Dispatcher> Dispatcher::instance;
+
+bool Dispatcher::Exists() { return bool(instance); }
+
+Dispatcher& Dispatcher::Instance() {
+  if (Dispatcher* d = instance.Get()) return *d;
+  throw std::runtime_error(
+      "The Dispatcher object is missing from the scene. Add an object with a Dispatcher to the first scene.");
+}
+
+void Dispatcher::Enqueue(engine::Routine routine) {
+  std::lock_guard lock(queueLock);
+  executionQueue.push_back({nullptr, std::move(routine)});
+}
+
+void Dispatcher::Enqueue(std::function<void()> action) {
+  std::lock_guard lock(queueLock);
+  executionQueue.push_back({std::move(action), {}});
+}
+
+size_t Dispatcher::QueuedCount() {
+  std::lock_guard lock(queueLock);
+  return executionQueue.size();
+}
+
+void Dispatcher::Awake() {
+  if (instance) return;
+  instance = this;
+  engine::DontDestroyOnLoad(gameObject());
+}
+
+void Dispatcher::OnDestroy() {
+  if (instance.Get() == this) instance = nullptr;
+}
+
+void Dispatcher::Update() {
+  // Each action is taken under the lock and run outside it, so an action may
+  // queue another and workers can add to a running drain.
+  for (;;) {
+    Entry next;
+    {
+      std::lock_guard lock(queueLock);
+      if (executionQueue.empty()) break;
+      next = std::move(executionQueue.front());
+      executionQueue.pop_front();
+    }
+    if (next.routine) {
+      StartRoutine(std::move(next.routine));
+    } else if (next.action) {
+      StartRoutine(RunAction(std::move(next.action)));
+    }
+  }
+}
+
+engine::Routine Dispatcher::RunAction(std::function<void()> action) {
+  action();
+  co_await engine::NextFrame();
+}

@@ -1,0 +1,85 @@
+#include "platform/core/Log.h"
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace engine {
+
+namespace {
+struct LogState {
+  std::mutex mutex;
+  LogLevel consoleLevel = LogLevel::Info;
+  FILE* file = nullptr;
+  std::vector<std::pair<int, Log::Listener>> listeners;
+  int nextId = 1;
+};
+LogState& State() {
+  static LogState state;
+  return state;
+}
+}  // namespace
+
+const char* LogLevelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::Debug: return "debug";
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "?";
+}
+
+void Log::Write(LogLevel level, std::string_view text) {
+  LogState& s = State();
+  std::vector<Listener> listeners;
+  {
+    std::lock_guard lock(s.mutex);
+    if (level >= s.consoleLevel) {
+      std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+    }
+    if (s.file) {
+      std::fprintf(s.file, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+      std::fflush(s.file);
+    }
+    if (s.listeners.empty()) return;
+    listeners.reserve(s.listeners.size());
+    for (auto& [id, l] : s.listeners) listeners.push_back(l);
+  }
+  // Listeners run outside the lock so they may log themselves.
+  std::string line(text);
+  for (auto& l : listeners) l(level, line);
+}
+
+void Log::SetConsoleLevel(LogLevel level) {
+  std::lock_guard lock(State().mutex);
+  State().consoleLevel = level;
+}
+
+bool Log::SetFile(const std::string& path) {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  if (s.file) {
+    std::fclose(s.file);
+    s.file = nullptr;
+  }
+  if (path.empty()) return true;
+  s.file = std::fopen(path.c_str(), "a");
+  return s.file != nullptr;
+}
+
+int Log::AddListener(Listener listener) {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  int id = s.nextId++;
+  s.listeners.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void Log::RemoveListener(int id) {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  std::erase_if(s.listeners, [id](auto& p) { return p.first == id; });
+}
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+# The outside libraries the engine wraps. Only the subsystem files of
+# src/platform include their headers; they stay PRIVATE so game code cannot.
+pkg_check_modules(TBM_SYS REQUIRED IMPORTED_TARGET
+  sdl2 SDL2_ttf SDL2_mixer librsvg-2.0 box2d sqlite3 libsodium fontconfig)
+find_package(glm REQUIRED)
+
+target_link_libraries(tbm_platform
+  PUBLIC glm::glm Threads::Threads nlohmann_json::nlohmann_json
+  PRIVATE PkgConfig::TBM_SYS)
+target_include_directories(tbm_platform SYSTEM PRIVATE /usr/include/stb)
+target_compile_definitions(tbm_platform
+  PUBLIC GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL
+  PRIVATE TBM_VERSION="${PROJECT_VERSION}"
+          TBM_SOURCE_ASSETS="${CMAKE_SOURCE_DIR}/assets"
+          TBM_INSTALLED_ASSETS="${CMAKE_INSTALL_PREFIX}/share/tabbymunch/assets")
