@@ -1,0 +1,21 @@
+#include "platform/render/PixelImage.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO_UNUSED
+#include <stb_image_write.h>
+
+namespace engine {
+
+bool SavePng(const PixelImage& image, const std::string& path, std::string* error) {
+  if (image.empty() || image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
+    if (error) *error = "empty picture";
+    return false;
+  }
+  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(), image.width * 4)) {
+    if (error) *error = "cannot write '" + path + "'";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#pragma once
+// The drawing side of the engine: an SDL2 window (accelerated, software as a
+// fallback) or an off-screen surface when headless, at the 1080 × 1920 design
+// resolution (letterboxed in a window). Each frame it draws the world's drawables
+// by sorting layer, order and depth, then the screen-space canvases on top.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Color.h"
+#include "platform/render/RenderContext.h"
+
+namespace engine {
+
+class SpriteCache;
+class FontLibrary;
+
+// Anything the render system draws. World drawables are sorted by layer, order and
+// depth (farther first); overlays (screen-space canvases) come after, by order.
+class Drawable {
+ public:
+  virtual ~Drawable() = default;
+  virtual void Draw(RenderContext& context) = 0;
+  virtual int DrawLayer() const { return 0; }
+  virtual int DrawOrder() const { return 0; }
+  virtual float DrawDepth() const { return 0; }
+  virtual bool IsOverlay() const { return false; }
+
+ private:
+  friend class RenderSystem;
+  uint64_t drawSequence_ = 0;
+  bool registered_ = false;
+};
+
+class RenderSystem : public EngineSystem {
+ public:
+  static constexpr int kDesignWidth = 1080;
+  static constexpr int kDesignHeight = 1920;
+
+  explicit RenderSystem(Engine& engine);
+  ~RenderSystem() override;
+
+  // The engine's render system, made on first use (off-screen until a window opens).
+  static RenderSystem& Of(Engine& engine);
+  static RenderSystem& Current() { return Of(Engine::Current()); }
+  // Null when the engine has none (yet); never makes one.
+  static RenderSystem* Find();
+
+  // Opens the game window. False with a reason (no display, no renderer) otherwise.
+  bool OpenWindow(const std::string& title, std::string* error);
+  bool windowed() const;
+  // Window events into the engine's input; focus and minimising pause the application.
+  // False once the window was closed.
+  bool PumpEvents();
+
+  void Render() override;
+  // Draws the current state right away (tests, captures outside the frame).
+  void RenderNow();
+
+  // Saves the next rendered frame (or, headless, the last one when `now`) as PNG.
+  void CaptureNextFrame(const std::string& path, std::function<void(bool ok)> done = nullptr);
+  bool SaveLastFrame(const std::string& path, std::string* error = nullptr);
+  // The last drawn frame, RGBA.
+  bool ReadFrame(PixelImage& out);
+  Color PixelAt(int x, int y);
+
+  void Add(Drawable& drawable);
+  void Remove(Drawable& drawable);
+
+  Color backgroundColor = Color::Hex(0xFFF3DD);
+
+  SpriteCache& sprites();
+  FontLibrary& fonts();
+  RenderContext& context();
+  const View& view() const;
+
+  // Runs after everything else of the frame is drawn (the debug overlay).
+  int AddOverlayPass(std::function<void(RenderContext&)> pass);
+  void RemoveOverlayPass(int id);
+  // For the debug overlay: the native window and renderer (null headless).
+  void* nativeWindow() const;
+  void* nativeRenderer() const;
+  // Every native event of the window goes here first; true: swallowed.
+  void SetEventHook(std::function<bool(const void* sdlEvent)> hook);
+
+  struct Stats {
+    int drawables = 0;
+    int64_t frames = 0;
+  };
+  const Stats& stats() const { return stats_; }
+
+ private:
+  struct Impl;
+  void DrawFrame();
+  void UpdateView();
+  std::unique_ptr<Impl> impl_;
+  Engine& engine_;
+  Stats stats_;
+};
+
+}  // namespace engine
