@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "fixtures/TestSupport.h"
+#include "platform/animation/ParticleBurst.h"
+
+using namespace engine;
+using testing_support::EngineTest;
+using testing_support::LogCapture;
+
+namespace {
+
+class ParticleBurstTest : public EngineTest {};
+
+TEST_F(ParticleBurstTest, BurstFliesFallsFadesAndEnds) {
+  GameObject* o = Make("Explosion");
+  o->transform().SetPosition({1, 2, 0});
+  auto t = ParticleTemplate::FromJson(nlohmann::json::parse(R"({
+      "count": 30, "lifetime": [0.5, 1.0], "speed": [2, 4], "angle": [0, 180], "gravity": 10,
+      "colorOverLife": [{"t": 0, "color": [1, 1, 0, 1]}, {"t": 1, "color": [1, 0, 0, 0]}]})"),
+                                      "boom");
+  ASSERT_TRUE(t.has_value());
+  auto* burst = o->AddComponent<ParticleBurst>();
+  burst->playOnEnable = false;
+  burst->settings = *t;
+  burst->destroyWhenDone = true;
+  Ref<GameObject> ref(o);
+  burst->Play();
+  EXPECT_EQ(burst->aliveCount(), 30);
+  for (const Particle& p : burst->particles()) {
+    EXPECT_EQ(p.position, glm::vec3(1, 2, 0));
+    float speed = glm::length(p.velocity);
+    EXPECT_GE(speed, 2.0f - 1e-4f);
+    EXPECT_LE(speed, 4.0f + 1e-4f);
+    EXPECT_GE(p.velocity.y, -1e-4f);  // upper half
+    EXPECT_GE(p.lifetime, 0.5f);
+    EXPECT_LE(p.lifetime, 1.0f);
+  }
+  Frames(24);  // 0.4 s: all alive, slower upwards, fading
+  EXPECT_EQ(burst->aliveCount(), 30);
+  for (const Particle& p : burst->particles()) {
+    float share = p.age / p.lifetime;
+    EXPECT_NEAR(p.color.a, 1.0f - share, 1e-4);
+    EXPECT_NEAR(p.color.g, 1.0f - share, 1e-4);
+  }
+  Frames(40);  // past every lifetime
+  EXPECT_FALSE(ref);  // the one-off effect went with its last particle
+}
+
+TEST_F(ParticleBurstTest, PlaysWhenEnabledAndStops) {
+  GameObject* o = Make("Confetti");
+  o->SetActive(false);
+  auto* burst = o->AddComponent<ParticleBurst>();
+  burst->settings.count = 12;
+  EXPECT_EQ(burst->aliveCount(), 0);
+  o->SetActive(true);
+  EXPECT_EQ(burst->aliveCount(), 12);
+  EXPECT_TRUE(burst->isPlaying());
+  o->SetActive(false);
+  EXPECT_FALSE(burst->isPlaying());
+}
+
+TEST(ParticleTemplateTest, BadTemplatesAreReported) {
+  struct Case {
+    const char* json;
+    const char* where;
+  } cases[] = {
+      {R"({"count": -1})", "/count"},
+      {R"({"speed": [5, 1]})", "/speed"},
+      {R"({"lifetime": 0})", "/lifetime"},
+      {R"({"colorOverLife": [{"t": 0}]})", "/colorOverLife/0"},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    EXPECT_FALSE(ParticleTemplate::FromJson(nlohmann::json::parse(c.json), "p").has_value()) << c.json;
+    EXPECT_TRUE(log.Has(std::string("at '") + c.where + "'")) << c.json;
+  }
+}
+
+}  // namespace
