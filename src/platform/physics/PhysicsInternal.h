@@ -1,0 +1,110 @@
+#pragma once
+// Inside the physics subsystem only: the Box2D world and the state kept for
+// each body and collider. Never included by public headers.
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Collision2D.h"
+#include "platform/physics/Rigidbody2D.h"
+
+namespace engine::physics_detail {
+
+struct ColliderState;
+
+struct Impl;
+
+struct BodyState {
+  b2Body* body = nullptr;
+  Rigidbody2D* rigidbody = nullptr;  // null: the engine-made body of one collider
+  Transform* transform = nullptr;
+  uint64_t syncedVersion = 0;        // transform version the body last agreed with
+  b2Vec2 syncedPosition{0, 0};
+  float syncedAngle = 0;
+  std::vector<ColliderState*> colliders;
+  Impl* impl = nullptr;
+  int index = -1;                    // in Impl::bodies
+};
+
+struct ColliderState {
+  Impl* impl = nullptr;
+  Collider2D* owner = nullptr;
+  BodyState* body = nullptr;      // where the fixtures are
+  BodyState* follower = nullptr;  // the engine-made body, kept for reuse
+  std::vector<b2Fixture*> fixtures;
+  glm::mat4 relative{1.0f};       // collider space -> body space when the fixtures were made
+  uint64_t syncedVersion = 0;
+  bool reportedBadShape = false;
+  int index = -1;                 // in Impl::colliders
+};
+
+struct PendingContact {
+  Ref<Collider2D> a, b;
+  bool trigger = false;
+  int pointCount = 0;
+  b2Vec2 points[2];
+  float separations[2] = {0, 0};
+  b2Vec2 normal{0, 0};  // from a to b
+  b2Vec2 velocityA{0, 0}, velocityB{0, 0};
+};
+
+struct Impl final : b2ContactListener, b2ContactFilter {
+  Impl();
+  ~Impl() override;
+
+  b2World world;
+  uint32_t masks[32];
+  std::vector<BodyState*> bodies;
+  std::vector<ColliderState*> colliders;
+  std::vector<PendingContact> events;
+  int64_t steps = 0;
+
+  // Bodies.
+  BodyState* MakeBody(Transform& transform, b2BodyType type, Rigidbody2D* rigidbody);
+  void FreeBody(BodyState* state);
+  void PushPose(BodyState& state);
+  void ApplyMass(BodyState& state);
+  void RigidbodyEnabled(Rigidbody2D& rb);
+  void RigidbodyDisabled(Rigidbody2D& rb);
+  void RigidbodyDestroyed(Rigidbody2D& rb);
+  void ApplySettings(Rigidbody2D& rb);
+
+  // Colliders.
+  ColliderState& StateOf(Collider2D& c);
+  void Resolve(Collider2D& c, const Rigidbody2D* skip = nullptr);
+  void ResolveSubtree(Transform& t, const Rigidbody2D* skip = nullptr);
+  void Detach(ColliderState& s);
+  void Rebuild(ColliderState& s);
+  void ColliderDestroyed(Collider2D& c);
+  void RefilterSubtree(Transform& t);
+  void RefilterAll();
+
+  // Steps.
+  void Step(float seconds);
+  void SyncBeforeStep();
+  void WriteBack();
+  void Deliver();
+  void DeliverSide(const PendingContact& e, bool sideA);
+  static bool IsLive(const Collider2D* c);
+
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+  void BeginContact(b2Contact* contact) override;
+
+  // Refuses to touch the world while Box2D is inside a step.
+  bool Locked() const { return world.IsLocked(); }
+};
+
+inline ColliderState* ColliderOf(b2Fixture* f) {
+  return reinterpret_cast<ColliderState*>(f->GetUserData().pointer);
+}
+inline b2Vec2 ToB2(const Vector2& v) { return {v.x, v.y}; }
+inline Vector2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
+
+// The impl of the running engine's physics (made on first use).
+Impl& CurrentImpl();
+
+}  // namespace engine::physics_detail
