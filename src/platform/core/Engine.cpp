@@ -124,14 +124,20 @@ void Engine::BeginLifecycleBatch() { ++batchDepth_; }
 
 void Engine::EndLifecycleBatch() {
   if (batchDepth_ == 0 || --batchDepth_ > 0) return;
-  std::vector<Component*> batch;
+  if (batchRunDepth_ >= int(batchScratch_.size())) batchScratch_.push_back(std::make_unique<BatchScratch>());
+  BatchScratch& scratch = *batchScratch_[size_t(batchRunDepth_)];
+  ++batchRunDepth_;
+  std::vector<Component*>& batch = scratch.components;
+  batch.clear();
   batch.swap(batch_);
-  std::vector<std::pair<uint32_t, uint32_t>> ids;
-  ids.reserve(batch.size());
-  for (Component* c : batch) ids.emplace_back(c->Slot(), c->Generation());
+  auto& ids = scratch.ids;
+  ids.clear();
+  for (Component* c : batch) ids.emplace_back(c ? c->Slot() : 0, c ? c->Generation() : 0);
   for (size_t i = 0; i < batch.size(); ++i) {
-    if (Object::IsAlive(ids[i].first, ids[i].second)) Wake(*batch[i]);
+    if (batch[i] && Object::IsAlive(ids[i].first, ids[i].second)) Wake(*batch[i]);
   }
+  batch.clear();
+  --batchRunDepth_;
 }
 
 // --- lifecycle ------------------------------------------------------------
@@ -311,19 +317,21 @@ void Engine::NotifyQuit() {
       if (c->awoken_) Guard(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
     }
   }
+  for (auto& [type, sys] : systems_) sys->OnQuit();
 }
 
 // --- destruction ----------------------------------------------------------
 
 void Engine::ProcessDestroys(bool all) {
   if (destroys_.empty()) return;
-  // OnDestroy may destroy more: those go in this pass too.
-  std::vector<PendingDestroy> later;
+  // OnDestroy may destroy more: those go in this pass too. Entries still waiting
+  // are packed to the front in place, so the list keeps its memory.
+  size_t kept = 0;
   for (size_t i = 0; i < destroys_.size(); ++i) {
     PendingDestroy d = destroys_[i];
     if (!Object::IsAlive(d.slot, d.generation)) continue;
     if (!all && d.due > time_.time + 1e-9) {
-      later.push_back(d);
+      destroys_[kept++] = d;
       continue;
     }
     if (auto* o = dynamic_cast<GameObject*>(d.target)) {
@@ -332,7 +340,7 @@ void Engine::ProcessDestroys(bool all) {
       DestroyComponentNow(c);
     }
   }
-  destroys_.swap(later);
+  destroys_.resize(kept);
 }
 
 void Engine::CallDisable(GameObject& object) {

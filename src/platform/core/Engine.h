@@ -38,6 +38,8 @@ class EngineSystem {
   virtual void EndOfFrame() {}
   // An object's layer, tag or parent changed.
   virtual void OnObjectChanged(GameObject& /*object*/) {}
+  // The application quits (after every component's OnApplicationQuit).
+  virtual void OnQuit() {}
 };
 
 struct EngineOptions {
@@ -162,6 +164,13 @@ class Engine {
   };
   std::vector<PendingDestroy> destroys_;
   std::vector<Component*> batch_;
+  // Reused lists for EndLifecycleBatch, one per nesting level (a hook may run a batch of its own).
+  struct BatchScratch {
+    std::vector<Component*> components;
+    std::vector<std::pair<uint32_t, uint32_t>> ids;
+  };
+  std::vector<std::unique_ptr<BatchScratch>> batchScratch_;
+  int batchRunDepth_ = 0;
   int batchDepth_ = 0;
   size_t deadObjects_ = 0;
   size_t deadUpdaters_ = 0;

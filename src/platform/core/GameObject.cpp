@@ -21,8 +21,8 @@ GameObject::GameObject(Engine& engine, std::string name) : engine_(engine), name
 
 GameObject::~GameObject() {
   // Children first, then components last to first; the Transform goes last.
-  std::vector<Transform*> children = transform_->children_;
-  for (Transform* c : children) delete &c->gameObject();
+  // A child's destructor leaves this list alone, so no copy is needed.
+  for (Transform* c : transform_->children_) delete &c->gameObject();
   while (!components_.empty()) components_.pop_back();
 }
 

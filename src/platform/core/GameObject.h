@@ -91,7 +91,8 @@ class GameObject final : public Object {
     return nullptr;
   }
 
-  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  using ComponentList = PoolVector<std::unique_ptr<Component>>;
+  const ComponentList& components() const { return components_; }
 
   // Kept when the scene changes (set on the root of its hierarchy).
   bool survivesSceneChange() const;
@@ -128,7 +129,7 @@ class GameObject final : public Object {
   bool survives_ = false;
   int objectIndex_ = -1;  // in the engine's object list
   Transform* transform_ = nullptr;
-  std::vector<std::unique_ptr<Component>> components_;
+  ComponentList components_;
 };
 
 template <typename T>

@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "platform/core/Errors.h"
+#include "platform/core/Pool.h"
 
 namespace engine {
 
@@ -25,6 +26,11 @@ class Object {
   bool IsDestroyPending() const { return destroyPending_; }
 
   static bool IsAlive(uint32_t slot, uint32_t generation);
+
+  // Objects and components come from the engine's pool: destroying a copy of a
+  // template leaves its memory for the next copy.
+  static void* operator new(std::size_t size) { return Pool::Allocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { Pool::Free(p, size); }
 
  protected:
   friend class Engine;

@@ -46,4 +46,6 @@ bool SceneRegistry::Load(const std::string& name) {
 
 const std::string& SceneRegistry::ActiveSceneName() { return R().active; }
 
+void SceneRegistry::SetActiveSceneName(const std::string& name) { R().active = name; }
+
 }  // namespace engine

@@ -17,6 +17,8 @@ class SceneRegistry {
   // Destroys the current scene's objects (except survivors) and builds `name`.
   static bool Load(const std::string& name);
   static const std::string& ActiveSceneName();
+  // For loaders that build a scene themselves (asynchronous loading).
+  static void SetActiveSceneName(const std::string& name);
 };
 
 }  // namespace engine

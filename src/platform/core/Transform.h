@@ -42,7 +42,8 @@ class Transform final : public Component {
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
   void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-  const std::vector<Transform*>& children() const { return children_; }
+  using ChildList = PoolVector<Transform*>;
+  const ChildList& children() const { return children_; }
 
   // Local values.
   const Vector3& localPosition() const { return localPosition_; }
@@ -94,7 +95,7 @@ class Transform final : public Component {
   void DetachFromParent();
 
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  ChildList children_;
   Vector3 localPosition_{0.0f};
   Quaternion localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vector3 localScale_{1.0f};
