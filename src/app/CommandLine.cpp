@@ -18,6 +18,7 @@ std::string UsageText() {
          "  --data-dir DIR   where stored settings and the log live\n"
          "  --assets DIR     where catalogues, scenes and art are read from\n"
          "  --seed N         fix the random sequence\n"
+         "  --offline        behave as if there were no network\n"
          "  --verbose        print debug lines too\n"
          "  --help           this text\n";
 }
@@ -42,6 +43,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--offline") {
+      o.offline = true;
     } else if (a == "--scene") {
       if (!value(o.scene)) return r;
     } else if (a == "--data-dir") {

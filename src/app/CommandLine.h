@@ -13,6 +13,7 @@ struct CommandLine {
   std::string assetsDir;
   std::optional<uint64_t> seed;
   bool verbose = false;
+  bool offline = false;  // the network counts as unreachable
   bool help = false;
 };
 

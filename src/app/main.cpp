@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/Registration.h"
 #include "platform/Engine.h"
+#include "platform/device/Device.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   int exitCode = 0;
   {
     engine::Engine game(options);
+    if (cl.offline) engine::Device::SetNetworkReachable(false);
     engine::Log::Info(engine::Format("Tabbymunch {0}: scene '{1}', {2} frames", engine::Application::version(),
                                      cl.scene, frames));
     if (!engine::SceneRegistry::Load(cl.scene)) exitCode = 1;

@@ -10,7 +10,7 @@ namespace {
 
 TEST(CommandLineTest, UnderstandsEveryOption) {
   ParseResult r = ParseCommandLine({"--scene", "Main", "--frames", "30", "--headless", "--data-dir", "/tmp/d",
-                                    "--assets", "/tmp/a", "--seed", "9"});
+                                    "--assets", "/tmp/a", "--seed", "9", "--offline"});
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.options.scene, "Main");
   EXPECT_EQ(r.options.frames, 30);
@@ -18,6 +18,8 @@ TEST(CommandLineTest, UnderstandsEveryOption) {
   EXPECT_EQ(r.options.dataDir, "/tmp/d");
   EXPECT_EQ(r.options.assetsDir, "/tmp/a");
   EXPECT_EQ(r.options.seed, 9u);
+  EXPECT_TRUE(r.options.offline);
+  EXPECT_FALSE(ParseCommandLine({}).options.offline);
 }
 
 TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
