@@ -61,6 +61,10 @@ struct Impl final : b2ContactListener, b2ContactFilter {
   std::vector<BodyState*> bodies;
   std::vector<ColliderState*> colliders;
   std::vector<PendingContact> events;
+  // Freed states are kept for reuse (their lists keep their capacity): making and
+  // unmaking bodies in steady play does not touch the heap.
+  std::vector<BodyState*> freeBodies;
+  std::vector<ColliderState*> freeColliders;
   int64_t steps = 0;
 
   // Bodies.

@@ -27,10 +27,17 @@ void PoseOf(const Transform& t, b2Vec2& position, float& angle) {
   angle = (std::fabs(x.x) + std::fabs(x.y) > 1e-6f) ? std::atan2(x.y, x.x) : 0.0f;
 }
 
+// World -> body space, straight from the body's rotation (no trigonometry).
 glm::mat4 InverseFrame(const b2Transform& xf) {
-  float angle = xf.q.GetAngle();
-  return glm::rotate(glm::mat4(1.0f), -angle, Vector3(0, 0, 1)) *
-         glm::translate(glm::mat4(1.0f), Vector3(-xf.p.x, -xf.p.y, 0));
+  float c = xf.q.c, s = xf.q.s;
+  glm::mat4 m(1.0f);
+  m[0][0] = c;
+  m[0][1] = -s;
+  m[1][0] = s;
+  m[1][1] = c;
+  m[3][0] = -(c * xf.p.x + s * xf.p.y);
+  m[3][1] = -(-s * xf.p.x + c * xf.p.y);
+  return m;
 }
 
 bool Near(const glm::mat4& a, const glm::mat4& b) {
@@ -93,12 +100,20 @@ Impl::~Impl() {
     if (b->rigidbody) b->rigidbody->state_ = nullptr;
     delete b;
   }
+  for (BodyState* b : freeBodies) delete b;
+  for (ColliderState* s : freeColliders) delete s;
 }
 
 // --- bodies ----------------------------------------------------------------
 
 BodyState* Impl::MakeBody(Transform& transform, b2BodyType type, Rigidbody2D* rigidbody) {
-  auto* state = new BodyState;
+  BodyState* state;
+  if (!freeBodies.empty()) {
+    state = freeBodies.back();
+    freeBodies.pop_back();
+  } else {
+    state = new BodyState;
+  }
   state->impl = this;
   state->rigidbody = rigidbody;
   state->transform = &transform;
@@ -120,7 +135,12 @@ void Impl::FreeBody(BodyState* state) {
   bodies[size_t(state->index)] = last;
   last->index = state->index;
   bodies.pop_back();
-  delete state;
+  state->body = nullptr;
+  state->rigidbody = nullptr;
+  state->transform = nullptr;
+  state->colliders.clear();
+  state->index = -1;
+  freeBodies.push_back(state);
 }
 
 void Impl::PushPose(BodyState& state) {
@@ -202,8 +222,20 @@ void Impl::RigidbodyDestroyed(Rigidbody2D& rb) {
 
 ColliderState& Impl::StateOf(Collider2D& c) {
   if (!c.state_) {
-    auto* s = new ColliderState;
+    ColliderState* s;
+    if (!freeColliders.empty()) {
+      s = freeColliders.back();
+      freeColliders.pop_back();
+    } else {
+      s = new ColliderState;
+    }
     s->impl = this;
+    s->body = nullptr;
+    s->follower = nullptr;
+    s->fixtures.clear();
+    s->relative = glm::mat4(1.0f);
+    s->syncedVersion = 0;
+    s->reportedBadShape = false;
     s->owner = &c;
     s->index = int(colliders.size());
     colliders.push_back(s);
@@ -343,7 +375,9 @@ void Impl::ColliderDestroyed(Collider2D& c) {
   colliders[size_t(s->index)] = last;
   last->index = s->index;
   colliders.pop_back();
-  delete s;
+  s->owner = nullptr;
+  s->index = -1;
+  freeColliders.push_back(s);
   c.state_ = nullptr;
 }
 
