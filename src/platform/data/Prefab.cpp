@@ -434,6 +434,11 @@ const std::string& Prefab::rootName() const {
   return nodes_.empty() ? none : nodes_[0].name;
 }
 
+size_t Prefab::rootObjectCount(size_t index) const {
+  if (index >= roots_.size()) return 0;
+  return nodes_[roots_[index]].subtreeEnd - roots_[index];
+}
+
 // --- copies -----------------------------------------------------------------
 
 void Prefab::CreateRange(size_t begin, size_t end, GameObject** out, Transform* parent, bool hold) const {

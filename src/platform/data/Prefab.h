@@ -28,6 +28,10 @@ class Prefab {
   size_t objectCount() const { return nodes_.size(); }
   size_t rootCount() const { return roots_.size(); }
   const std::string& rootName() const;
+  // The objects of root `index` and its subtree.
+  size_t rootObjectCount(size_t index) const;
+  // Where root `index` lands in the list CreateRoot fills.
+  size_t rootSlot(size_t index) const { return roots_[index]; }
 
   // The copy's root keeps the template's local placement under `parent`.
   GameObject* Instantiate(Transform* parent = nullptr) const;
