@@ -1,7 +1,12 @@
 #include "app/Registration.h"
 
 #include "platform/Engine.h"
+#include "platform/data/ComponentRegistry.h"
 
 void RegisterScenes() {
   // The built-in "Empty" scene is always there; game scenes join it here.
+}
+
+void RegisterComponents() {
+  // Game components join here, e.g. engine::ComponentRegistry::Register<Knife>("Knife");
 }

@@ -1,3 +1,5 @@
 #pragma once
-// The explicit list of scenes (and, later, component types) the game knows.
+// The explicit lists of scenes and component types the game knows.
 void RegisterScenes();
+// Component types that scene and prefab files may name (with their fields).
+void RegisterComponents();

@@ -6,6 +6,7 @@
 #include "app/CommandLine.h"
 #include "app/Registration.h"
 #include "platform/Engine.h"
+#include "platform/data/SceneManager.h"
 #include "platform/device/Device.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  const std::string assetsDir = cl.assetsDir.empty() ? engine::Application::DefaultAssetsPath() : cl.assetsDir;
+  RegisterComponents();
+  // Scenes stored as data first, so a scene built by code of the same name wins.
+  engine::SceneManager::RegisterSceneFiles(assetsDir);
   RegisterScenes();
   if (!engine::SceneRegistry::Has(cl.scene)) {
     std::string known;
@@ -36,7 +41,7 @@ int main(int argc, char** argv) {
   options.headless = true;
   options.seed = cl.seed;
   options.dataDir = cl.dataDir.empty() ? engine::Application::DefaultDataPath() : cl.dataDir;
-  options.assetsDir = cl.assetsDir.empty() ? engine::Application::DefaultAssetsPath() : cl.assetsDir;
+  options.assetsDir = assetsDir;
 
   std::error_code ec;
   std::filesystem::create_directories(options.dataDir, ec);

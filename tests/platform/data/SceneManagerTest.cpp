@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "DataTestSupport.h"
+#include "fixtures/RunProgram.h"
 #include "platform/core/SceneRegistry.h"
 #include "platform/data/SceneManager.h"
 
@@ -116,6 +121,15 @@ TEST_F(SceneManagerTest, ScenesBuiltByCodeLoadAsynchronouslyToo) {
   EXPECT_TRUE(op->succeeded());
   EXPECT_NE(engine_.Find("FromCode"), nullptr);
   EXPECT_EQ(SceneManager::ActiveSceneName(), "Coded");
+}
+
+TEST(GameSceneTest, TheGameOpensAJsonSceneFromItsAssetsByName) {
+  auto dataDir = std::filesystem::temp_directory_path() / ("tbm-scene-cli-" + std::to_string(getpid()));
+  auto run = testing_support::RunProgram(TBM_GAME_BINARY,
+                        {"--headless", "--scene", "Sample", "--frames", "2", "--data-dir", dataDir.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("Ran 2 frames, 4 objects alive"), std::string::npos) << run.output;
+  std::filesystem::remove_all(dataDir);
 }
 
 }  // namespace
