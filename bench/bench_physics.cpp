@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "AllocationCounter.h"
 #include "yardstick/EngineScene.h"
 #include "yardstick/FloorScene.h"
 
@@ -38,33 +37,30 @@ void* realloc(void* p, size_t n) {
 namespace {
 
 constexpr int64_t kFrames = 20000;
-constexpr int64_t kWarmUp = 2000;  // pools filled, buffers grown
+constexpr int64_t kWarmUp = 6000;  // pools filled, buffers grown
+constexpr int64_t kChunk = 500;    // the two runs take turns, so load on the machine hits both alike
 
-yardstick::Figures g_engine, g_floor;
-double g_engineMakingPerFrame = 0;
 uint64_t Mallocs() { return g_mallocs.load(std::memory_order_relaxed); }
 
+struct Run {
+  yardstick::Figures figures;
+  double seconds = 0;
+  uint64_t allocations = 0;
+  uint64_t makingAllocations = 0;
+  int64_t cutsBefore = 0;
+};
+Run g_engine, g_floor;
+
 template <typename FrameFn>
-void Measure(yardstick::Figures& out, FrameFn&& frame) {
-  for (int64_t i = 0; i < kWarmUp; ++i) frame();
-  uint64_t before = g_mallocs.load();
+void Chunk(Run& run, int64_t frames, FrameFn&& frame) {
+  uint64_t before = Mallocs();
   auto start = std::chrono::steady_clock::now();
-  for (int64_t i = 0; i < kFrames; ++i) frame();
-  auto end = std::chrono::steady_clock::now();
-  out.microsecondsPerFrame = std::chrono::duration<double, std::micro>(end - start).count() / double(kFrames);
-  out.allocationsPerFrame = double(g_mallocs.load() - before) / double(kFrames);
+  for (int64_t i = 0; i < frames; ++i) frame();
+  run.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.allocations += Mallocs() - before;
 }
 
-void Report(benchmark::State& state, const yardstick::Figures& f, int64_t cutsBefore) {
-  state.SetIterationTime(f.microsecondsPerFrame * 1e-6);
-  state.counters["frames"] = double(kFrames);
-  state.counters["cuts"] = double(f.cuts - cutsBefore);
-  state.counters["throws"] = double(f.throws);
-  state.counters["us_per_frame"] = f.microsecondsPerFrame;
-  state.counters["allocs_per_frame"] = f.allocationsPerFrame;
-}
-
-void BM_YardstickEngine(benchmark::State& state) {
+void BM_Yardstick(benchmark::State& state) {
   for (auto _ : state) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Warning);
     engine::EngineOptions options;
@@ -75,39 +71,46 @@ void BM_YardstickEngine(benchmark::State& state) {
     auto* scene = engine::GameObject::Create("Scene")->AddComponent<yardstick::EngineScene>();
     scene->Build();
     scene->allocationCount = &Mallocs;
-    int64_t cutsBefore = 0;
-    uint64_t makingBefore = 0;
-    Measure(g_engine, [&] {
-      engine.Frame();
-      if (++g_engine.frames == kWarmUp) {
-        cutsBefore = scene->figures.cuts;
-        makingBefore = scene->makingAllocations;
-      }
-    });
-    g_engineMakingPerFrame = double(scene->makingAllocations - makingBefore) / double(kFrames);
-    g_engine.cuts = scene->figures.cuts;
-    g_engine.throws = scene->figures.throws;
-    Report(state, g_engine, cutsBefore);
-    g_engine.cuts -= cutsBefore;
-  }
-}
-BENCHMARK(BM_YardstickEngine)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    yardstick::FloorScene floor;
 
-void BM_YardstickFloor(benchmark::State& state) {
-  for (auto _ : state) {
-    yardstick::FloorScene scene;
-    int64_t cutsBefore = 0;
-    Measure(g_floor, [&] {
-      scene.Frame();
-      if (scene.figures.frames == kWarmUp) cutsBefore = scene.figures.cuts;
-    });
-    g_floor.cuts = scene.figures.cuts;
-    g_floor.throws = scene.figures.throws;
-    Report(state, g_floor, cutsBefore);
-    g_floor.cuts -= cutsBefore;
+    auto engineFrame = [&] { engine.Frame(); };
+    auto floorFrame = [&] { floor.Frame(); };
+    for (int64_t i = 0; i < kWarmUp; ++i) {
+      engineFrame();
+      floorFrame();
+    }
+    g_engine = {};
+    g_floor = {};
+    g_engine.cutsBefore = scene->figures.cuts;
+    g_floor.cutsBefore = floor.figures.cuts;
+    uint64_t makingBefore = scene->makingAllocations;
+    for (int64_t done = 0; done < kFrames; done += kChunk) {
+      Chunk(g_engine, kChunk, engineFrame);
+      Chunk(g_floor, kChunk, floorFrame);
+    }
+    g_engine.makingAllocations = scene->makingAllocations - makingBefore;
+    g_engine.figures.cuts = scene->figures.cuts - g_engine.cutsBefore;
+    g_floor.figures.cuts = floor.figures.cuts - g_floor.cutsBefore;
+    for (Run* r : {&g_engine, &g_floor}) {
+      r->figures.frames = kFrames;
+      r->figures.microsecondsPerFrame = r->seconds * 1e6 / double(kFrames);
+      r->figures.allocationsPerFrame = double(r->allocations) / double(kFrames);
+    }
+    state.SetIterationTime(g_engine.seconds / double(kFrames));
+    state.counters["engine_us"] = g_engine.figures.microsecondsPerFrame;
+    state.counters["floor_us"] = g_floor.figures.microsecondsPerFrame;
+    state.counters["ratio"] = g_engine.seconds / g_floor.seconds;
+    state.counters["engine_allocs"] = double(g_engine.allocations);
+    state.counters["cuts"] = double(g_engine.figures.cuts);
   }
 }
-BENCHMARK(BM_YardstickFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Yardstick)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void Print(const char* label, const Run& r) {
+  std::printf("yardstick %s %lld frames, %lld cuts, %.2f us/frame, %llu heap allocations after warm-up (%.4f per frame)\n",
+              label, (long long)r.figures.frames, (long long)r.figures.cuts, r.figures.microsecondsPerFrame,
+              (unsigned long long)r.allocations, r.figures.allocationsPerFrame);
+}
 
 }  // namespace
 
@@ -115,17 +118,11 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (g_engine.microsecondsPerFrame > 0 && g_floor.microsecondsPerFrame > 0) {
-    std::printf("yardstick engine: %lld frames, %lld cuts, %.2f us/frame, %.3f allocs/frame\n",
-                (long long)kFrames, (long long)g_engine.cuts, g_engine.microsecondsPerFrame,
-                g_engine.allocationsPerFrame);
-    std::printf("  of which making weapon objects: %.3f allocs/frame; all else (physics, frame): %.3f\n",
-                g_engineMakingPerFrame, g_engine.allocationsPerFrame - g_engineMakingPerFrame);
-    std::printf("yardstick floor:  %lld frames, %lld cuts, %.2f us/frame, %.3f allocs/frame\n",
-                (long long)kFrames, (long long)g_floor.cuts, g_floor.microsecondsPerFrame,
-                g_floor.allocationsPerFrame);
-    std::printf("yardstick ratio engine / floor: %.2f (target <= 1.5)\n",
-                g_engine.microsecondsPerFrame / g_floor.microsecondsPerFrame);
+  if (g_engine.seconds > 0 && g_floor.seconds > 0) {
+    Print("engine:", g_engine);
+    std::printf("  of which making weapon objects: %llu\n", (unsigned long long)g_engine.makingAllocations);
+    Print("floor: ", g_floor);
+    std::printf("yardstick ratio engine / floor: %.2f (target <= 1.5)\n", g_engine.seconds / g_floor.seconds);
   }
   return 0;
 }

@@ -63,6 +63,13 @@ class EngineScene final : public Component {
     wall->AddComponent<Rigidbody2D>()->SetBodyType(RigidbodyType2D::Static);
     wall->AddComponent<BoxCollider2D>()->SetSize({kWallW, kWallH});
     pool.reserve(64);
+    // The game fills its bit pool while loading.
+    for (int i = 0; i < kPooledBits; ++i) {
+      Bit& bit = MakeBit();
+      bit.gameObject().SetActive(true);  // its body is made on first activation
+      bit.gameObject().SetActive(false);
+      pool.push_back(&bit);
+    }
   }
 
   void Update() override {
@@ -106,6 +113,10 @@ class EngineScene final : public Component {
       pool.pop_back();
       return *b;
     }
+    return MakeBit();
+  }
+
+  Bit& MakeBit() {
     GameObject* o = GameObject::Create("Bit");
     o->SetActive(false);
     auto* bit = o->AddComponent<Bit>();

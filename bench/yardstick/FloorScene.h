@@ -30,6 +30,7 @@ class FloorScene final : public b2ContactListener {
     box.SetAsBox(kWallW / 2, kWallH / 2);
     wall_->CreateFixture(&box, 0);
     bits_.reserve(64);
+    for (int i = 0; i < kPooledBits; ++i) bits_.push_back(MakeBit());
   }
 
   void Frame() {
@@ -128,18 +129,8 @@ class FloorScene final : public b2ContactListener {
         }
       }
       if (!bit) {
-        bits_.push_back({});
+        bits_.push_back(MakeBit());
         bit = &bits_.back();
-        b2BodyDef def;
-        def.type = b2_dynamicBody;
-        bit->body = world_.CreateBody(&def);
-        b2CircleShape circle;
-        circle.m_radius = kBitRadius;
-        b2FixtureDef fd;
-        fd.shape = &circle;
-        fd.isSensor = true;
-        fd.density = 1;
-        bit->body->CreateFixture(&fd);
       }
       bit->active = true;
       bit->flying = false;
@@ -151,6 +142,22 @@ class FloorScene final : public b2ContactListener {
       std::uniform_real_distribution<float> kick(-kBitKick, kBitKick);
       bit->body->ApplyLinearImpulseToCenter(b2Vec2(kick(random_), 0), true);
     }
+  }
+
+  Bit MakeBit() {
+    Bit bit;
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.enabled = false;
+    bit.body = world_.CreateBody(&def);
+    b2CircleShape circle;
+    circle.m_radius = kBitRadius;
+    b2FixtureDef fd;
+    fd.shape = &circle;
+    fd.isSensor = true;
+    fd.density = 1;
+    bit.body->CreateFixture(&fd);
+    return bit;
   }
 
   void MoveBits() {

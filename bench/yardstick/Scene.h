@@ -20,6 +20,7 @@ constexpr float kPieceW = 0.6f, kPieceH = 0.4f;
 constexpr float kWeaponX = 0, kWeaponY = -5, kWeaponW = 0.2f, kWeaponH = 1.2f, kWeaponSpeed = 30;
 constexpr int kBitsPerCut = 3;
 constexpr float kBitRadius = 0.1f;
+constexpr int kPooledBits = 48;  // made up front, as a level does
 constexpr float kBitKick = 0.02f;  // the largest sideways impulse
 constexpr float kBitWait = 0.5f;
 constexpr float kCatX = -3, kCatY = -6, kBitSpeed = 10, kBitArrive = 0.2f;

@@ -24,7 +24,7 @@ void Collider2D::OnTransformParentChanged() {
 }
 
 void Collider2D::ShapeChanged() {
-  if (state_) state_->impl->Rebuild(*state_);
+  if (state_) state_->impl->ShapeChanged(*state_);
 }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
@@ -33,6 +33,7 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
 
 bool Collider2D::OverlapPoint(const Vector2& worldPoint) const {
   if (!state_) return false;
+  if (state_->shapeDirty) state_->impl->Rebuild(*state_);
   for (b2Fixture* f : state_->fixtures) {
     if (f->TestPoint(ToB2(worldPoint))) return true;
   }

@@ -18,6 +18,12 @@ struct ColliderState;
 
 struct Impl;
 
+// A 2D affine map p -> a p.x + b p.y + t: collider space to body space.
+struct Affine2 {
+  Vector2 a{1, 0}, b{0, 1}, t{0, 0};
+  Vector2 operator()(const Vector2& p) const { return a * p.x + b * p.y + t; }
+};
+
 struct BodyState {
   b2Body* body = nullptr;
   Rigidbody2D* rigidbody = nullptr;  // null: the engine-made body of one collider
@@ -36,8 +42,9 @@ struct ColliderState {
   BodyState* body = nullptr;      // where the fixtures are
   BodyState* follower = nullptr;  // the engine-made body, kept for reuse
   std::vector<b2Fixture*> fixtures;
-  glm::mat4 relative{1.0f};       // collider space -> body space when the fixtures were made
+  Affine2 relative;               // collider space -> body space when the fixtures were made
   uint64_t syncedVersion = 0;
+  bool shapeDirty = false;        // settings changed: rebuilt before the next step or query
   bool reportedBadShape = false;
   int index = -1;                 // in Impl::colliders
 };
@@ -83,6 +90,9 @@ struct Impl final : b2ContactListener, b2ContactFilter {
   void ResolveSubtree(Transform& t, const Rigidbody2D* skip = nullptr);
   void Detach(ColliderState& s);
   void Rebuild(ColliderState& s);
+  void ShapeChanged(ColliderState& s);
+  // Rebuilds what changed since, so queries see the current shapes.
+  void FlushShapes(BodyState& body);
   void ColliderDestroyed(Collider2D& c);
   void RefilterSubtree(Transform& t);
   void RefilterAll();

@@ -27,26 +27,23 @@ void PoseOf(const Transform& t, b2Vec2& position, float& angle) {
   angle = (std::fabs(x.x) + std::fabs(x.y) > 1e-6f) ? std::atan2(x.y, x.x) : 0.0f;
 }
 
-// World -> body space, straight from the body's rotation (no trigonometry).
-glm::mat4 InverseFrame(const b2Transform& xf) {
+// Collider space -> body space: the body's inverse frame applied to the
+// collider's world matrix, straight from the body's rotation (no trigonometry).
+Affine2 Relative(const b2Transform& xf, const glm::mat4& world) {
   float c = xf.q.c, s = xf.q.s;
-  glm::mat4 m(1.0f);
-  m[0][0] = c;
-  m[0][1] = -s;
-  m[1][0] = s;
-  m[1][1] = c;
-  m[3][0] = -(c * xf.p.x + s * xf.p.y);
-  m[3][1] = -(-s * xf.p.x + c * xf.p.y);
-  return m;
+  auto unrotate = [c, s](float x, float y) { return Vector2(c * x + s * y, -s * x + c * y); };
+  Affine2 r;
+  r.a = unrotate(world[0][0], world[0][1]);
+  r.b = unrotate(world[1][0], world[1][1]);
+  r.t = unrotate(world[3][0] - xf.p.x, world[3][1] - xf.p.y);
+  return r;
 }
 
-bool Near(const glm::mat4& a, const glm::mat4& b) {
-  for (int c : {0, 1, 3}) {
-    for (int r = 0; r < 2; ++r) {
-      if (std::fabs(a[c][r] - b[c][r]) > kShapeTolerance) return false;
-    }
-  }
-  return true;
+bool Near(const Affine2& x, const Affine2& y) {
+  auto near = [](const Vector2& p, const Vector2& q) {
+    return std::fabs(p.x - q.x) <= kShapeTolerance && std::fabs(p.y - q.y) <= kShapeTolerance;
+  };
+  return near(x.a, y.a) && near(x.b, y.b) && near(x.t, y.t);
 }
 
 template <typename F>
@@ -233,7 +230,8 @@ ColliderState& Impl::StateOf(Collider2D& c) {
     s->body = nullptr;
     s->follower = nullptr;
     s->fixtures.clear();
-    s->relative = glm::mat4(1.0f);
+    s->relative = Affine2{};
+    s->shapeDirty = false;
     s->syncedVersion = 0;
     s->reportedBadShape = false;
     s->owner = &c;
@@ -309,14 +307,11 @@ void Impl::Rebuild(ColliderState& s) {
   s.fixtures.clear();
   Collider2D& c = *s.owner;
   const Transform& t = c.transform();
-  s.relative = InverseFrame(body->GetTransform()) * t.localToWorldMatrix();
+  s.relative = Relative(body->GetTransform(), t.localToWorldMatrix());
   s.syncedVersion = t.worldVersion();
-  const glm::mat4& m = s.relative;
-  auto map = [&m](const Vector2& p) {
-    glm::vec4 w = m * glm::vec4(p.x, p.y, 0.0f, 1.0f);
-    return Vector2(w.x, w.y);
-  };
-  bool mirrored = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) < 0;
+  s.shapeDirty = false;
+  const Affine2& map = s.relative;
+  bool mirrored = (map.a.x * map.b.y - map.a.y * map.b.x) < 0;
 
   b2FixtureDef def;
   def.density = c.density_;
@@ -329,7 +324,7 @@ void Impl::Rebuild(ColliderState& s) {
   for (int i = 0; i < count; ++i) {
     Collider2D::LocalShape shape = c.Shape(i);
     if (shape.circle) {
-      float scale = std::max(glm::length(Vector2(m[0])), glm::length(Vector2(m[1])));
+      float scale = std::max(glm::length(map.a), glm::length(map.b));
       float radius = shape.radius * scale;
       Vector2 center = map(shape.center);
       if (!(radius >= kPolygonWeldDistance) || !std::isfinite(radius) || !std::isfinite(center.x) ||
@@ -364,6 +359,17 @@ void Impl::Rebuild(ColliderState& s) {
                       c.TypeName(), c.name()));
   }
   if (s.body != s.follower) ApplyMass(*s.body);
+}
+
+void Impl::ShapeChanged(ColliderState& s) {
+  // Setters often come in a row (size, then density, then trigger): build once.
+  if (s.body) s.shapeDirty = true;
+}
+
+void Impl::FlushShapes(BodyState& body) {
+  for (size_t i = 0; i < body.colliders.size(); ++i) {
+    if (body.colliders[i]->shapeDirty) Rebuild(*body.colliders[i]);
+  }
 }
 
 void Impl::ColliderDestroyed(Collider2D& c) {
@@ -414,10 +420,10 @@ void Impl::SyncBeforeStep() {
     if (!s->body) continue;
     const Transform& t = s->owner->transform();
     uint64_t version = t.worldVersion();
-    if (version == s->syncedVersion) continue;
+    if (version == s->syncedVersion && !s->shapeDirty) continue;
     s->syncedVersion = version;
-    glm::mat4 relative = InverseFrame(s->body->body->GetTransform()) * t.localToWorldMatrix();
-    if (!Near(relative, s->relative)) Rebuild(*s);
+    if (s->shapeDirty || !Near(Relative(s->body->body->GetTransform(), t.localToWorldMatrix()), s->relative))
+      Rebuild(*s);
   }
 }
 

@@ -40,6 +40,7 @@ void Rigidbody2D::SetUseAutoMass(bool autoMass) {
 }
 
 float Rigidbody2D::mass() const {
+  if (state_) state_->impl->FlushShapes(*state_);
   if (state_ && useAutoMass_ && type_ == RigidbodyType2D::Dynamic) return state_->body->GetMass();
   return mass_;
 }
@@ -54,9 +55,14 @@ void Rigidbody2D::SetMass(float mass) {
   Apply();
 }
 
-float Rigidbody2D::inertia() const { return state_ ? state_->body->GetInertia() : 0.0f; }
+float Rigidbody2D::inertia() const {
+  if (!state_) return 0.0f;
+  state_->impl->FlushShapes(*state_);
+  return state_->body->GetInertia();
+}
 
 Vector2 Rigidbody2D::worldCenterOfMass() const {
+  if (state_) state_->impl->FlushShapes(*state_);
   return state_ ? FromB2(state_->body->GetWorldCenter()) : Vector2(transform().position());
 }
 
