@@ -1,10 +1,12 @@
 #include "app/Registration.h"
 
 #include "platform/Engine.h"
+#include "platform/animation/demo/AnimationDemo.h"
 #include "platform/data/ComponentRegistry.h"
 
 void RegisterScenes() {
   // The built-in "Empty" scene is always there; game scenes join it here.
+  engine::RegisterAnimationDemo();
 }
 
 void RegisterComponents() {

@@ -1,10 +1,49 @@
 #include "platform/animation/ParticleDrawing.h"
 
+#include <algorithm>
+
 #include "platform/animation/ParticleBurst.h"
+#include "platform/core/GameObject.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace engine {
 
-// Drawing comes with the sprite renderer.
-void DrawParticles(ParticleBurst&, const std::vector<Particle>&, std::vector<Ref<GameObject>>&) {}
+// One picture object per particle, made the first time and reused by every later burst.
+void DrawParticles(ParticleBurst& burst, const std::vector<Particle>& particles, std::vector<Ref<GameObject>>& pictures) {
+  const std::string& sprite = burst.settings.sprite;
+  if (sprite.empty()) return;
+  while (pictures.size() < particles.size()) {
+    GameObject* o = GameObject::Create("particle", &burst.transform());
+    o->AddComponent<SpriteRenderer>();
+    o->SetActive(false);
+    pictures.emplace_back(o);
+  }
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    GameObject* o = pictures[i].Get();
+    if (!o) continue;
+    bool alive = i < particles.size() && particles[i].alive;
+    if (!alive) {
+      if (o->activeSelf()) o->SetActive(false);
+      continue;
+    }
+    const Particle& p = particles[i];
+    auto* r = o->GetComponent<SpriteRenderer>();
+    if (!r) continue;
+    r->SetSprite(sprite);
+    r->sortingOrder = burst.sortingOrder;
+    r->color = Color(p.color.r, p.color.g, p.color.b, p.color.a);
+    if (!o->activeSelf()) o->SetActive(true);
+    Vector2 natural = r->size();
+    float across = std::max(natural.x, natural.y);
+    float scale = across > 1e-4f ? p.size / across : 0.0f;
+    Transform& t = o->transform();
+    t.SetPosition(p.position);
+    t.SetRotation(QuaternionFromEuler({0, 0, p.rotation}));
+    // The burst's own scale does not shrink its particles twice.
+    Vector3 parentScale = burst.transform().lossyScale();
+    auto safe = [](float s) { return std::abs(s) > 1e-6f ? s : 1.0f; };
+    t.SetLocalScale({scale / safe(parentScale.x), scale / safe(parentScale.y), 1});
+  }
+}
 
 }  // namespace engine

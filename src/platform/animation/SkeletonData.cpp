@@ -99,7 +99,7 @@ std::shared_ptr<SkeletonData> SkeletonData::FromJson(const json& j, const std::s
           att.position = Pair(Field(aj, "position"), aat + "/position", {0, 0});
           att.rotation = Field(aj, "rotation").is_null() ? 0.0f : Number(aj["rotation"], aat + "/rotation");
           att.scale = Pair(Field(aj, "scale"), aat + "/scale", {1, 1});
-          att.size = Pair(Field(aj, "size"), aat + "/size", {1, 1});
+          att.pivot = Pair(Field(aj, "pivot"), aat + "/pivot", {0.5f, 0.5f});
           d->AddAttachment(sk.key(), sl.key(), a.key(), att);
         }
       }

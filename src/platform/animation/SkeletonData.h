@@ -5,7 +5,7 @@
 //               "rotation": 0, "scale": [1, 1]}],
 //    "slots": [{"name": "head", "bone": "head", "attachment": "head"},
 //              {"name": "hat", "bone": "head", "attachment": "hat"}],
-//    "skins": {"default": {"head": {"head": {"sprite": "art/cat/head.svg", "size": [2, 2]}}},
+//    "skins": {"default": {"head": {"head": {"sprite": "art/cat/head.svg", "pivot": [0.5, 0]}}},
 //              "boss": {"hat": {"hat": {"sprite": "art/cat/hat_chef.svg", "position": [0, 0.9]}}}}}
 // A slot shows its attachment from the current skin, else from "default", else nothing,
 // so a costume skin adds parts (a hat) by giving attachments the default skin lacks.
@@ -37,7 +37,7 @@ struct SkeletonAttachment {
   glm::vec2 position{0.0f};
   float rotation = 0;
   glm::vec2 scale{1.0f};
-  glm::vec2 size{1.0f};  // world units the picture covers
+  glm::vec2 pivot{0.5f};  // where the placement sits on the picture: (0, 0) bottom left
 };
 
 class SkeletonData {
