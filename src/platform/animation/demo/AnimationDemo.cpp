@@ -19,10 +19,10 @@ namespace engine {
 
 namespace {
 
-constexpr const char* kFigure = "animations/anim-demo/figure.json";
-constexpr const char* kController = "animations/anim-demo/controller.json";
+constexpr const char* kFigure = "animations/cat/figure.json";
+constexpr const char* kController = "animations/cat/controller.json";
 constexpr const char* kConfetti = "animations/anim-demo/confetti.json";
-constexpr float kStep = 1.6f;  // seconds between two changes
+constexpr float kStep = 1.6f;  // seconds of calm between two changes
 
 class AnimationDemo : public Component {
  public:
@@ -51,8 +51,8 @@ class AnimationDemo : public Component {
   }
 
   Routine Cycle() {
-    static constexpr std::array<const char*, 7> kSkins = {"Normal", "boss", "french", "christmas", "bib", "Sumo",
-                                                         "valentine"};
+    static constexpr std::array<const char*, 8> kSkins = {"Normal", "boss", "french", "christmas", "bib", "Sumo",
+                                                         "Italian", "valentine"};
     for (size_t step = 0;; ++step) {
       co_await WaitForSeconds(kStep);
       SkeletonAnimation* f = figure.Get();
@@ -67,18 +67,31 @@ class AnimationDemo : public Component {
         if (auto* fig = figure.Get()) Tween::Scale(fig->transform(), {1.6f, 1.6f, 1}, 0.35f, Ease::OutElastic);
       });
       // A state for each change: by name, by trigger, or the mouth that opens and chews.
-      const char* asked = "";
+      // A state for each change: the mouth that opens and chews, a smile by trigger, or the charred cat.
       switch (step % 3) {
-        case 0: a->Play("OpenMouth"), asked = "plays 'OpenMouth'"; break;
-        case 1: a->SetTrigger("smile"), asked = "triggers 'smile'"; break;
-        case 2: a->Play("LicksMouth"), asked = "plays 'LicksMouth'"; break;
+        case 0:
+          Log::Info(Format("anim-demo: skin '{0}', plays 'OpenMouth' then 'CloseMouth'", skin));
+          a->Play("OpenMouth");
+          co_await WaitForSeconds(0.6f);
+          if (Animator* again = animator.Get()) again->Play("CloseMouth");
+          break;
+        case 1:
+          Log::Info(Format("anim-demo: skin '{0}', triggers 'smile'", skin));
+          a->SetTrigger("smile");
+          break;
+        case 2:
+          Log::Info(Format("anim-demo: skin '{0}', plays 'IdleToCharred' then 'Idle2'", skin));
+          a->Play("IdleToCharred");
+          PlaySound(4);
+          co_await WaitForSeconds(1.0f);
+          if (Animator* again = animator.Get()) again->Play("Idle2");
+          break;
       }
-      Log::Info(Format("anim-demo: skin '{0}', {1}", skin, asked));
     }
   }
 
-  std::array<std::pair<const char*, std::shared_ptr<AudioClip>>, 4> sounds_{
-      {{"coins.wav", nullptr}, {"meow.wav", nullptr}, {"chew.wav", nullptr}, {"lick.wav", nullptr}}};
+  std::array<std::pair<const char*, std::shared_ptr<AudioClip>>, 5> sounds_{
+      {{"coins.wav", nullptr}, {"meow.wav", nullptr}, {"chew.wav", nullptr}, {"lick.wav", nullptr}, {"bomb.wav", nullptr}}};
 };
 
 }  // namespace
