@@ -1,0 +1,42 @@
+#pragma once
+// A coloured rectangle (rounded, outlined) or an SVG picture filling the
+// element's rectangle, optionally filled only in part (bars, timers).
+#include <string>
+
+#include "platform/ui/Graphic.h"
+
+namespace engine {
+struct SpriteAsset;
+}
+
+namespace engine::ui {
+
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+
+class Image : public Graphic {
+ public:
+  FillMethod fillMethod = FillMethod::None;
+  float fillAmount = 1.0f;
+  // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial: 0 bottom, 1 right, 2 top, 3 left.
+  int fillOrigin = 0;
+  bool fillClockwise = true;
+  // For plain rectangles (no picture), in canvas units.
+  float cornerRadius = 0;
+  float outlineWidth = 0;
+  Color outlineColor = Color::Hex(0x2B2118);
+  // Pictures keep their proportions inside the rectangle.
+  bool preserveAspect = false;
+
+  const std::string& sprite() const { return sprite_; }
+  void SetSprite(const std::string& path);
+
+  void DrawGraphic(RenderContext& context, const RectF& pixels, float scale) override;
+
+ private:
+  void DrawBase(RenderContext& context, const RectF& r, float scale, const Color& tint);
+  void DrawRadial(RenderContext& context, const RectF& r, float amount, const Color& tint);
+  std::string sprite_;
+  SpriteAsset* asset_ = nullptr;
+};
+
+}  // namespace engine::ui
