@@ -15,6 +15,7 @@ std::string UsageText() {
          "  --scene NAME     scene to open (default: Empty)\n"
          "  --frames N       stop after N frames\n"
          "  --headless       run without a window\n"
+         "  --screenshot FILE  save the last frame as PNG\n"
          "  --data-dir DIR   where stored settings and the log live\n"
          "  --assets DIR     where catalogues, scenes and art are read from\n"
          "  --seed N         fix the random sequence\n"
@@ -47,6 +48,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.offline = true;
     } else if (a == "--scene") {
       if (!value(o.scene)) return r;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return r;
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return r;
     } else if (a == "--assets") {

@@ -9,6 +9,7 @@ struct CommandLine {
   std::string scene = "Empty";
   std::optional<int64_t> frames;
   bool headless = false;
+  std::string screenshot;
   std::string dataDir;
   std::string assetsDir;
   std::optional<uint64_t> seed;

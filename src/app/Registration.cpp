@@ -3,10 +3,12 @@
 #include "platform/Engine.h"
 #include "platform/animation/demo/AnimationDemo.h"
 #include "platform/data/ComponentRegistry.h"
+#include "platform/ui/UiDemoScene.h"
 
 void RegisterScenes() {
   // The built-in "Empty" scene is always there; game scenes join it here.
   engine::RegisterAnimationDemo();
+  engine::ui::RegisterUiDemoScene();
 }
 
 void RegisterComponents() {

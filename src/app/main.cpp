@@ -8,6 +8,8 @@
 #include "platform/Engine.h"
 #include "platform/data/SceneManager.h"
 #include "platform/device/Device.h"
+#include "platform/render/GameLoop.h"
+#include "platform/render/RenderSystem.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -37,8 +39,7 @@ int main(int argc, char** argv) {
   engine::Log::SetConsoleLevel(cl.verbose ? engine::LogLevel::Debug : engine::LogLevel::Info);
 
   engine::EngineOptions options;
-  // No window yet: every run is headless.
-  options.headless = true;
+  options.headless = cl.headless;
   options.seed = cl.seed;
   options.dataDir = cl.dataDir.empty() ? engine::Application::DefaultDataPath() : cl.dataDir;
   options.assetsDir = assetsDir;
@@ -54,10 +55,17 @@ int main(int argc, char** argv) {
   {
     engine::Engine game(options);
     if (cl.offline) engine::Device::SetNetworkReachable(false);
+    if (!cl.headless) {
+      std::string error;
+      if (!engine::RenderSystem::Of(game).OpenWindow("Tabbymunch", &error)) {
+        std::fprintf(stderr, "tabbymunch: %s\n", error.c_str());
+        return 2;
+      }
+    }
     engine::Log::Info(engine::Format("Tabbymunch {0}: scene '{1}', {2} frames", engine::Application::version(),
                                      cl.scene, frames));
     if (!engine::SceneRegistry::Load(cl.scene)) exitCode = 1;
-    game.RunFrames(frames);
+    if (!engine::RunGameLoop(game, {cl.frames, cl.screenshot})) exitCode = 1;
     game.NotifyQuit();
     engine::Log::Info(engine::Format("Ran {0} frames, {1} objects alive", engine::Time::frameCount(),
                                      game.ObjectCount()));

@@ -15,6 +15,21 @@ namespace engine {
 namespace {
 std::atomic<uint64_t> g_generation{1};
 
+// Alpha-weighted centre of a picture.
+glm::vec2 Centroid(const PixelImage& img) {
+  double sx = 0, sy = 0, sum = 0;
+  for (int y = 0; y < img.height; ++y) {
+    for (int x = 0; x < img.width; ++x) {
+      double a = img.AlphaAt(x, y);
+      sx += a * x;
+      sy += a * y;
+      sum += a;
+    }
+  }
+  if (sum <= 0) return {0, 0};
+  return {float(sx / sum), float(sy / sum)};
+}
+
 bool SurfaceToImage(SDL_Surface* s, PixelImage& out) {
   if (!s || s->w <= 0 || s->h <= 0) return false;
   out.width = s->w;
@@ -178,6 +193,8 @@ bool TextImage::Update(FontLibrary& fonts, std::string_view text, const TextStyl
     TTF_SetFontOutline(f, 0);
     PixelImage oimg;
     if (SurfaceToImage(o, oimg)) {
+      // Where SDL_ttf puts the outlined glyphs differs with style and alignment: centre the fill on them.
+      fillOffset_ = Centroid(oimg) - Centroid(img);
       outline_ = context_->CreateTexture(oimg);
       width_ = oimg.width;
       height_ = oimg.height;
@@ -200,8 +217,8 @@ void TextImage::Draw(RenderContext& context, const RectF& box, TextAnchor anchor
   y = std::round(y);
   if (outline_) {
     context.DrawTexture(*outline_, nullptr, {x, y, w, h}, 0, {}, false, false, outlineColor);
-    float off = float(style_.outlineWidth) * scale;
-    context.DrawTexture(*fill_, nullptr, {x + off, y + off, float(fill_->width) * scale, float(fill_->height) * scale},
+    float ox = std::round(fillOffset_.x) * scale, oy = std::round(fillOffset_.y) * scale;
+    context.DrawTexture(*fill_, nullptr, {x + ox, y + oy, float(fill_->width) * scale, float(fill_->height) * scale},
                         0, {}, false, false, color);
   } else {
     context.DrawTexture(*fill_, nullptr, {x, y, w, h}, 0, {}, false, false, color);

@@ -84,6 +84,7 @@ class TextImage {
   Texture* fill_ = nullptr;
   Texture* outline_ = nullptr;
   int width_ = 0, height_ = 0;
+  glm::vec2 fillOffset_{0.0f};
   int64_t renders_ = 0;
 };
 

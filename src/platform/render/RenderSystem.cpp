@@ -133,82 +133,58 @@ void RenderContext::DrawTriangles(const Texture* texture, const Vertex* vertices
   SDL_RenderGeometry(impl_->renderer, tex, out.data(), vertexCount, indices, indexCount);
 }
 
-namespace {
-// Points of a rounded rectangle's outline, clockwise from the top-left arc.
-void RoundedOutline(const RectF& r, float radius, std::vector<glm::vec2>& pts) {
-  pts.clear();
-  radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
-  if (radius < 0.5f) {
-    pts.push_back({r.x, r.y});
-    pts.push_back({r.x + r.w, r.y});
-    pts.push_back({r.x + r.w, r.y + r.h});
-    pts.push_back({r.x, r.y + r.h});
-    return;
-  }
-  int steps = std::clamp(int(radius / 3.0f), 3, 12);
-  const glm::vec2 centres[4] = {{r.x + radius, r.y + radius},
-                                {r.x + r.w - radius, r.y + radius},
-                                {r.x + r.w - radius, r.y + r.h - radius},
-                                {r.x + radius, r.y + r.h - radius}};
-  for (int corner = 0; corner < 4; ++corner) {
-    float start = float(M_PI) * (1.0f + 0.5f * float(corner));
-    for (int i = 0; i <= steps; ++i) {
-      float t = start + 0.5f * float(M_PI) * float(i) / float(steps);
-      pts.push_back(centres[corner] + radius * glm::vec2(std::cos(t), std::sin(t)));
-    }
-  }
-}
-}  // namespace
-
 void RenderContext::DrawRoundedRect(const RectF& rect, float radius, const Color& fill, float outlineWidth,
                                     const Color& outline) {
   if (rect.w <= 0 || rect.h <= 0) return;
-  static thread_local std::vector<glm::vec2> outer, inner;
+  if (!Finite(rect.x) || !Finite(rect.y) || !Finite(rect.w) || !Finite(rect.h)) return;
+  // Straight parts as rectangles and only the corners as small fans: exact edges, and no
+  // long thin triangles (the software rasteriser leaves gaps along those).
+  float ow = outlineWidth > 0.25f && outline.A8() > 0 ? std::min(outlineWidth, std::min(rect.w, rect.h) * 0.5f) : 0.0f;
+  float r = std::clamp(radius, ow, std::min(rect.w, rect.h) * 0.5f);
+  float x = rect.x, y = rect.y, w = rect.w, h = rect.h;
+  if (fill.A8() > 0) {
+    FillRect({x + r, y + ow, w - 2 * r, h - 2 * ow}, fill);
+    FillRect({x + ow, y + r, r - ow, h - 2 * r}, fill);
+    FillRect({x + w - r, y + r, r - ow, h - 2 * r}, fill);
+  }
+  if (ow > 0) {
+    FillRect({x + r, y, w - 2 * r, ow}, outline);
+    FillRect({x + r, y + h - ow, w - 2 * r, ow}, outline);
+    FillRect({x, y + r, ow, h - 2 * r}, outline);
+    FillRect({x + w - ow, y + r, ow, h - 2 * r}, outline);
+  }
+  if (r < 0.5f) return;
   static thread_local std::vector<Vertex> verts;
   static thread_local std::vector<int> idx;
-  bool hasOutline = outlineWidth > 0.25f && outline.A8() > 0;
-  RoundedOutline(rect, radius, outer);
-  RectF in = rect;
-  if (hasOutline) {
-    in = {rect.x + outlineWidth, rect.y + outlineWidth, rect.w - 2 * outlineWidth, rect.h - 2 * outlineWidth};
-    if (in.w <= 0 || in.h <= 0) {
-      in = rect;
-      hasOutline = false;
-    }
-  }
-  if (hasOutline) {
-    // Same point count for both rings so they pair up.
-    RoundedOutline(in, std::max(0.0f, radius - outlineWidth), inner);
-    if (inner.size() != outer.size()) {
-      // The inner corner fell to a square: resample on the outer's shape instead.
-      inner.clear();
-      float sx = in.w / rect.w, sy = in.h / rect.h;
-      glm::vec2 c{rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f};
-      for (auto& p : outer) inner.push_back(c + (p - c) * glm::vec2(sx, sy));
-    }
-  } else {
-    inner = outer;
-  }
-  int n = int(inner.size());
   verts.clear();
   idx.clear();
-  glm::vec2 centre{in.x + in.w * 0.5f, in.y + in.h * 0.5f};
-  if (fill.A8() > 0) {
-    verts.push_back({centre, fill, {}});
-    for (int i = 0; i < n; ++i) verts.push_back({inner[size_t(i)], fill, {}});
-    for (int i = 0; i < n; ++i) {
-      idx.push_back(0);
-      idx.push_back(1 + i);
-      idx.push_back(1 + (i + 1) % n);
-    }
-  }
-  if (hasOutline) {
+  int steps = std::clamp(int(r / 2.5f), 3, 16);
+  float ri = r - ow;
+  const glm::vec2 centres[4] = {{x + r, y + r}, {x + w - r, y + r}, {x + w - r, y + h - r}, {x + r, y + h - r}};
+  for (int corner = 0; corner < 4; ++corner) {
+    float start = float(M_PI) * (1.0f + 0.5f * float(corner));
+    glm::vec2 c = centres[corner];
     int base = int(verts.size());
-    for (int i = 0; i < n; ++i) verts.push_back({outer[size_t(i)], outline, {}});
-    for (int i = 0; i < n; ++i) verts.push_back({inner[size_t(i)], outline, {}});
-    for (int i = 0; i < n; ++i) {
-      int j = (i + 1) % n;
-      idx.insert(idx.end(), {base + i, base + j, base + n + i, base + j, base + n + j, base + n + i});
+    if (fill.A8() > 0 && ri > 0.25f) {
+      verts.push_back({c, fill, {}});
+      for (int i = 0; i <= steps; ++i) {
+        float t = start + 0.5f * float(M_PI) * float(i) / float(steps);
+        verts.push_back({c + ri * glm::vec2(std::cos(t), std::sin(t)), fill, {}});
+        if (i > 0) idx.insert(idx.end(), {base, base + i, base + i + 1});
+      }
+    }
+    if (ow > 0) {
+      base = int(verts.size());
+      for (int i = 0; i <= steps; ++i) {
+        float t = start + 0.5f * float(M_PI) * float(i) / float(steps);
+        glm::vec2 d{std::cos(t), std::sin(t)};
+        verts.push_back({c + r * d, outline, {}});
+        verts.push_back({c + ri * d, outline, {}});
+        if (i > 0) {
+          int a = base + 2 * (i - 1);
+          idx.insert(idx.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+        }
+      }
     }
   }
   if (!idx.empty()) DrawTriangles(nullptr, verts.data(), int(verts.size()), idx.data(), int(idx.size()));

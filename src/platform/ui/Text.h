@@ -25,6 +25,8 @@ class Text : public Graphic {
   // The last drawn picture's size in target pixels.
   int renderedWidth() const { return image_.width(); }
   int renderedHeight() const { return image_.height(); }
+  // How often the picture was made (it is kept while text and style stay).
+  int64_t renderCount() const { return image_.renders(); }
 
   void DrawGraphic(RenderContext& context, const RectF& pixels, float scale) override;
 
