@@ -38,11 +38,11 @@ int SpriteCache::BucketFor(float scale) {
 
 float SpriteCache::BucketScale(int bucket) { return std::exp2(float(bucket) / 4.0f); }
 
-std::string SpriteCache::Resolve(const std::string& path, std::string* error) const {
+std::string SpriteCache::ResolvePath(const std::string& path, std::string* error) {
   std::filesystem::path p(path);
   for (const auto& part : p) {
     if (part == "..") {
-      *error = "the path leaves the assets folder";
+      if (error) *error = "the path leaves the assets folder";
       return {};
     }
   }
@@ -56,7 +56,7 @@ SpriteAsset& SpriteCache::Get(const std::string& path) {
   auto asset = std::make_unique<SpriteAsset>();
   asset->path = path;
   std::string error;
-  asset->resolved = Resolve(path, &error);
+  asset->resolved = ResolvePath(path, &error);
   if (!asset->resolved.empty() && asset->document.Load(asset->resolved, &error)) {
     asset->ok = true;
     asset->width = asset->document.width();

@@ -42,6 +42,9 @@ class SpriteCache {
 
   void Clear();
 
+  // Relative paths are read from the assets folder; ".." is refused (empty result, reason in `error`).
+  static std::string ResolvePath(const std::string& path, std::string* error);
+
   struct Stats {
     int64_t lookups = 0;
     int64_t hits = 0;
@@ -52,7 +55,6 @@ class SpriteCache {
   void ResetStats() { stats_ = {}; }
 
  private:
-  std::string Resolve(const std::string& path, std::string* error) const;
   RenderContext& context_;
   std::unordered_map<std::string, std::unique_ptr<SpriteAsset>> assets_;
   Texture* placeholder_ = nullptr;
