@@ -3,6 +3,7 @@
 #include "platform/Engine.h"
 #include "platform/animation/demo/AnimationDemo.h"
 #include "platform/data/ComponentRegistry.h"
+#include "platform/physics/PhysicsRegistration.h"
 #include "platform/ui/UiDemoScene.h"
 
 void RegisterScenes() {
@@ -12,5 +13,6 @@ void RegisterScenes() {
 }
 
 void RegisterComponents() {
+  engine::RegisterPhysicsComponents();
   // Game components join here, e.g. engine::ComponentRegistry::Register<Knife>("Knife");
 }

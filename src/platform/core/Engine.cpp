@@ -199,7 +199,7 @@ void Engine::ActivationChanged(GameObject& object, bool nowActive) {
 }
 
 void Engine::ObjectChanged(GameObject& object) {
-  for (auto& [type, sys] : systems_) sys->OnObjectChanged(object);
+  for (size_t si = 0; si < systems_.size(); ++si) systems_[si].second->OnObjectChanged(object);
 }
 
 void Engine::RootsChanged(GameObject& object, bool nowRoot) {
@@ -244,20 +244,20 @@ void Engine::Frame(double realDelta) {
     double step = time_.fixedDeltaTime;
     while (fixedAccumulator_ + 1e-9 >= step) {
       fixedAccumulator_ -= step;
-      for (auto& [type, sys] : systems_) sys->FixedStep(float(step));
+      for (size_t si = 0; si < systems_.size(); ++si) systems_[si].second->FixedStep(float(step));
     }
   }
 
-  for (auto& [type, sys] : systems_) sys->BeforeUpdate();
+  for (size_t si = 0; si < systems_.size(); ++si) systems_[si].second->BeforeUpdate();
   RunStarts();
   RunUpdates(false);
   invoker_.RunDue();
   routines_.ResumeDue(false);
   RunUpdates(true);
 
-  for (auto& [type, sys] : systems_) sys->Render();
+  for (size_t si = 0; si < systems_.size(); ++si) systems_[si].second->Render();
   routines_.ResumeDue(true);
-  for (auto& [type, sys] : systems_) sys->EndOfFrame();
+  for (size_t si = 0; si < systems_.size(); ++si) systems_[si].second->EndOfFrame();
 
   ProcessDestroys(false);
   CompactLists();
@@ -317,7 +317,7 @@ void Engine::NotifyQuit() {
       if (c->awoken_) Guard(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
     }
   }
-  for (auto& [type, sys] : systems_) sys->OnQuit();
+  for (size_t si = 0; si < systems_.size(); ++si) systems_[si].second->OnQuit();
 }
 
 // --- destruction ----------------------------------------------------------

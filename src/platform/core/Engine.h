@@ -102,6 +102,8 @@ class Engine {
   Invoker& TimedCalls() { return invoker_; }
   Input& input() { return input_; }
 
+  // Systems may be added from inside a frame (made on first use): the frame's
+  // loops over them go by index.
   template <typename T, typename... Args>
   T& AddSystem(Args&&... args) {
     auto sys = std::make_unique<T>(std::forward<Args>(args)...);

@@ -5,6 +5,11 @@ namespace engine {
 
 class BoxCollider2D final : public Collider2D {
  public:
+  static void Describe(Fields<BoxCollider2D>& f) {
+    DescribeCollider(f);
+    f.Field("size", &BoxCollider2D::size_);
+  }
+
   const Vector2& size() const { return size_; }
   // Sizes must be positive and finite; others are refused with an error.
   void SetSize(const Vector2& size);

@@ -4,6 +4,7 @@
 // transform. Shapes are described in the object's local space.
 #include "platform/core/Component.h"
 #include "platform/core/Transform.h"
+#include "platform/data/Fields.h"
 
 namespace engine {
 
@@ -53,6 +54,15 @@ class Collider2D : public Component {
  protected:
   // Subclasses call this when their geometry changes.
   void ShapeChanged();
+  // The fields every collider takes from scene and prefab files.
+  template <typename T>
+  static void DescribeCollider(Fields<T>& f) {
+    f.Field("isTrigger", &Collider2D::isTrigger_)
+        .Field("offset", &Collider2D::offset_)
+        .Field("density", &Collider2D::density_)
+        .Field("friction", &Collider2D::friction_)
+        .Field("bounciness", &Collider2D::bounciness_);
+  }
 
  private:
   friend struct physics_detail::Impl;

@@ -83,6 +83,7 @@ struct Impl final : b2ContactListener, b2ContactFilter {
   void RigidbodyDisabled(Rigidbody2D& rb);
   void RigidbodyDestroyed(Rigidbody2D& rb);
   void ApplySettings(Rigidbody2D& rb);
+  static void SanitizeBody(Rigidbody2D& rb, float& value, float fallback, float min, const char* what);
 
   // Colliders.
   ColliderState& StateOf(Collider2D& c);

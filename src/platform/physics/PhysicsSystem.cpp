@@ -165,9 +165,25 @@ void Impl::ApplyMass(BodyState& state) {
   state.body->SetMassData(&md);
 }
 
+// Values a file put straight into the fields are checked here, before Box2D sees them.
+void Impl::SanitizeBody(Rigidbody2D& rb, float& value, float fallback, float min, const char* what) {
+  if (std::isfinite(value) && value >= min) return;
+  Log::Error(Format("Rigidbody2D on '{0}': {1} {2} refused, using {3}", rb.name(), what, value, fallback));
+  value = fallback;
+}
+
 void Impl::ApplySettings(Rigidbody2D& rb) {
   BodyState* s = rb.state_;
   if (!s || Locked()) return;
+  SanitizeBody(rb, rb.mass_, 1.0f, 1e-6f, "mass");
+  SanitizeBody(rb, rb.gravityScale_, 1.0f, -1e6f, "gravity scale");
+  SanitizeBody(rb, rb.drag_, 0.0f, 0.0f, "drag");
+  SanitizeBody(rb, rb.angularDrag_, 0.05f, 0.0f, "angular drag");
+  if (rb.type_ != RigidbodyType2D::Dynamic && rb.type_ != RigidbodyType2D::Kinematic &&
+      rb.type_ != RigidbodyType2D::Static) {
+    Log::Error(Format("Rigidbody2D on '{0}': unknown body type {1}, using Dynamic", rb.name(), int(rb.type_)));
+    rb.type_ = RigidbodyType2D::Dynamic;
+  }
   b2Body* body = s->body;
   b2BodyType type = rb.type_ == RigidbodyType2D::Dynamic     ? b2_dynamicBody
                     : rb.type_ == RigidbodyType2D::Kinematic ? b2_kinematicBody
@@ -314,9 +330,10 @@ void Impl::Rebuild(ColliderState& s) {
   bool mirrored = (map.a.x * map.b.y - map.a.y * map.b.x) < 0;
 
   b2FixtureDef def;
-  def.density = c.density_;
-  def.friction = c.friction_;
-  def.restitution = c.bounciness_;
+  auto nonNegative = [](float v, float fallback) { return std::isfinite(v) && v >= 0 ? v : fallback; };
+  def.density = nonNegative(c.density_, 1.0f);
+  def.friction = nonNegative(c.friction_, 0.4f);
+  def.restitution = nonNegative(c.bounciness_, 0.0f);
   def.isSensor = c.isTrigger_;
   def.userData.pointer = reinterpret_cast<uintptr_t>(&s);
   bool bad = false;

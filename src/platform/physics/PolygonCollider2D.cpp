@@ -100,6 +100,26 @@ Collider2D::LocalShape PolygonCollider2D::Shape(int index) const {
   return s;
 }
 
+void PolygonCollider2D::OnEnable() {
+  SplitStalePaths();
+  Collider2D::OnEnable();
+}
+
+// Paths set by a file or copied from a template have no pieces yet.
+void PolygonCollider2D::SplitStalePaths() {
+  if (pathPieces_.size() == paths_.size()) return;
+  pathPieces_.assign(paths_.size(), {});
+  std::string error;
+  for (size_t i = 0; i < paths_.size(); ++i) {
+    if (paths_[i].empty()) continue;
+    if (!DecomposePolygon(paths_[i], pathPieces_[i], error)) {
+      Log::Error(Format("PolygonCollider2D on '{0}': path {1} left out: {2}", name(), i, error));
+      paths_[i].clear();
+    }
+  }
+  Rebuild();
+}
+
 void PolygonCollider2D::Rebuild() {
   pieces_.clear();
   for (auto& list : pathPieces_) pieces_.insert(pieces_.end(), list.begin(), list.end());

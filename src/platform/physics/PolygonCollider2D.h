@@ -11,6 +11,12 @@ namespace engine {
 
 class PolygonCollider2D final : public Collider2D {
  public:
+  // Paths from a file are split when the collider comes alive; bad ones are logged and left out.
+  static void Describe(Fields<PolygonCollider2D>& f) {
+    DescribeCollider(f);
+    f.Field("paths", &PolygonCollider2D::paths_);
+  }
+
   int pathCount() const { return int(paths_.size()); }
   // Fewer paths drops the last ones; more adds empty ones.
   void SetPathCount(int count);
@@ -34,9 +40,11 @@ class PolygonCollider2D final : public Collider2D {
 
   int ShapeCount() const override { return pieceCount(); }
   LocalShape Shape(int index) const override;
+  void OnEnable() override;
 
  private:
   void Rebuild();
+  void SplitStalePaths();
   std::vector<std::vector<Vector2>> paths_;
   std::vector<std::vector<ConvexPiece>> pathPieces_;
   std::vector<ConvexPiece> pieces_;

@@ -4,6 +4,7 @@
 // static bodies follow their transform. Angles are in degrees.
 #include "platform/core/Component.h"
 #include "platform/core/Transform.h"
+#include "platform/data/Fields.h"
 
 namespace engine {
 
@@ -18,6 +19,18 @@ enum class ForceMode2D { Force, Impulse };
 class Rigidbody2D final : public Component {
  public:
   ~Rigidbody2D() override;
+
+  static void Describe(Fields<Rigidbody2D>& f) {
+    f.Field("bodyType", &Rigidbody2D::type_)
+        .Field("useAutoMass", &Rigidbody2D::useAutoMass_)
+        .Field("mass", &Rigidbody2D::mass_)
+        .Field("gravityScale", &Rigidbody2D::gravityScale_)
+        .Field("drag", &Rigidbody2D::drag_)
+        .Field("angularDrag", &Rigidbody2D::angularDrag_)
+        .Field("freezeRotation", &Rigidbody2D::freezeRotation_)
+        .Field("isBullet", &Rigidbody2D::bullet_)
+        .Field("simulated", &Rigidbody2D::simulated_);
+  }
 
   RigidbodyType2D bodyType() const { return type_; }
   void SetBodyType(RigidbodyType2D type);
@@ -87,6 +100,13 @@ class Rigidbody2D final : public Component {
   bool freezeRotation_ = false;
   bool bullet_ = false;
   bool simulated_ = true;
+};
+
+template <>
+struct EnumNames<RigidbodyType2D> {
+  static std::vector<std::pair<std::string, RigidbodyType2D>> Get() {
+    return {{"Dynamic", RigidbodyType2D::Dynamic}, {"Kinematic", RigidbodyType2D::Kinematic}, {"Static", RigidbodyType2D::Static}};
+  }
 };
 
 }  // namespace engine
