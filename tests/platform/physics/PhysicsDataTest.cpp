@@ -56,4 +56,25 @@ TEST_F(PhysicsDataTest, FieldsSetStraightIntoComponentsAreCheckedBeforeTheyReach
   EXPECT_FALSE(poly->OverlapPoint({1.5f, 1.5f}));
 }
 
+TEST_F(PhysicsDataTest, AScenesSettingsSetGravityAndTheLayerMatrix) {
+  testing_support::LogCapture logs;
+  Physics2D::IgnoreLayerCollision(3, 4);  // left over from an earlier scene
+  GameObject* o = Make("Settings");
+  o->SetActive(false);
+  const ComponentType* type = ComponentRegistry::Find("PhysicsSettings2D");
+  ASSERT_NE(type, nullptr);
+  Component* settings = type->AddTo(*o);
+  ReadContext context("test");
+  ASSERT_TRUE(type->FindField("gravity")->ReadInto(Json::array({0, 0}), *settings, context));
+  ASSERT_TRUE(type->FindField("ignoreLayerCollisions")
+                  ->ReadInto(Json::array({Json::array({12, 0}), Json::array({40, 1}), Json::array({5})}), *settings,
+                             context));
+  o->SetActive(true);
+  EXPECT_TRUE(Physics2D::GetIgnoreLayerCollision(0, 12));
+  EXPECT_FALSE(Physics2D::GetIgnoreLayerCollision(3, 4));
+  EXPECT_FALSE(Physics2D::GetIgnoreLayerCollision(12, 12));
+  EXPECT_EQ(Physics2D::gravity(), Vector2(0, 0));
+  EXPECT_EQ(logs.Count(LogLevel::Error, "is not a pair of layers"), 2);
+}
+
 }  // namespace
