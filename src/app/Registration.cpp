@@ -1,6 +1,7 @@
 #include "app/Registration.h"
 
 #include "platform/Engine.h"
+#include "platform/animation/MediaComponents.h"
 #include "platform/animation/demo/AnimationDemo.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/physics/PhysicsRegistration.h"
@@ -14,5 +15,6 @@ void RegisterScenes() {
 
 void RegisterComponents() {
   engine::RegisterPhysicsComponents();
+  engine::RegisterMediaComponents();
   // Game components join here, e.g. engine::ComponentRegistry::Register<Knife>("Knife");
 }

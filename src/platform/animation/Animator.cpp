@@ -25,7 +25,7 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   pendingState_ = -1;
   triggers_.assign(controller_ ? controller_->triggers().size() : 0, 0);
   if (controller_ && isActiveAndEnabled()) {
-    Bind();
+    Bind(missingReported_);
     Enter(controller_->defaultState(), 0);
   }
 }
@@ -37,9 +37,13 @@ bool Animator::LoadController(const std::string& path) {
   return true;
 }
 
+void Animator::Awake() {
+  if (!controller_ && !controllerFile.empty()) LoadController(controllerFile.path);
+}
+
 void Animator::OnEnable() {
   if (!controller_) return;
-  if (!bound_) Bind();
+  if (!bound_) Bind(false);
   // Like the usual engines, an animator starts over in its default state when it comes back,
   // unless a state was asked for while it was off.
   int state = pendingState_ >= 0 ? pendingState_ : controller_->defaultState();
@@ -49,6 +53,11 @@ void Animator::OnEnable() {
 }
 
 void Animator::Update() {
+  // By the first frame a figure on this object has built its parts: what is still missing is a mistake.
+  if (!missingReported_ && controller_) {
+    missingReported_ = true;
+    Bind(true);
+  }
   float dt = updateMode == UpdateMode::UnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
   Advance(dt);
 }
@@ -56,7 +65,7 @@ void Animator::Update() {
 void Animator::EnsureState() const {
   if (state_ >= 0 || !controller_ || !isActiveAndEnabled()) return;
   auto* self = const_cast<Animator*>(this);
-  if (!self->bound_) self->Bind();
+  if (!self->bound_) self->Bind(false);
   int state = pendingState_ >= 0 ? pendingState_ : controller_->defaultState();
   float time = pendingState_ >= 0 ? pendingTime_ : 0;
   self->pendingState_ = -1;
@@ -80,7 +89,7 @@ void Animator::Play(std::string_view name, int /*layer*/, float normalizedTime) 
     pendingTime_ = time;
     return;
   }
-  if (!bound_) Bind();
+  if (!bound_) Bind(false);
   Enter(s, time);
 }
 
@@ -146,11 +155,11 @@ void Animator::RemoveEventListener(int id) {
 
 void Animator::Rebind() {
   bound_ = false;
-  if (controller_) Bind();
+  if (controller_) Bind(missingReported_);
   ApplyPose();
 }
 
-void Animator::Bind() {
+void Animator::Bind(bool reportMissing) {
   bindings_.clear();
   bound_ = true;
   if (!controller_) return;
@@ -160,7 +169,8 @@ void Animator::Bind() {
     for (const AnimationTrack& track : clip.tracks()) {
       Transform* target = track.path.empty() ? &transform() : transform().Find(track.path);
       if (!target) {
-        Log::Warning("Animator on '" + name() + "': clip '" + clip.name() + "' animates '" + track.path +
+        if (reportMissing)
+          Log::Warning("Animator on '" + name() + "': clip '" + clip.name() + "' animates '" + track.path +
                      "', which is not there");
         continue;
       }

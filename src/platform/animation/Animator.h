@@ -11,6 +11,7 @@
 #include "platform/animation/AnimatorController.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/data/DataTypes.h"
 
 namespace engine {
 
@@ -49,6 +50,12 @@ class Animator : public Component {
 
   float speed = 1;
   UpdateMode updateMode = UpdateMode::Normal;
+  // Read when the animator wakes, for animators made from data.
+  AssetPath controllerFile;
+  template <typename F>
+  static void Describe(F& f) {
+    f.Field("controller", &Animator::controllerFile).Field("speed", &Animator::speed);
+  }
 
   int AddEventListener(EventListener listener);
   void RemoveEventListener(int id);
@@ -58,6 +65,7 @@ class Animator : public Component {
   // Advances by `seconds` now (tests, and the frame update).
   void Advance(float seconds);
 
+  void Awake() override;
   void OnEnable() override;
   void Update() override;
 
@@ -70,13 +78,14 @@ class Animator : public Component {
   void EnsureState() const;
   void Enter(int state, float time);
   void ApplyPose();
-  void Bind();
+  void Bind(bool reportMissing);
   void FireEvents(float from, float to, bool includeFrom);
   void TakeTransitions();
 
   std::shared_ptr<const AnimatorController> controller_;
   std::vector<std::vector<Binding>> bindings_;  // per clip of the controller
   bool bound_ = false;
+  bool missingReported_ = false;  // paths not found are told once, after the first frame
   std::vector<unsigned char> triggers_;
   std::vector<std::pair<int, EventListener>> listeners_;
   int nextListenerId_ = 1;

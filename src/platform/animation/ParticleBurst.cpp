@@ -68,7 +68,16 @@ std::optional<ParticleTemplate> ParticleTemplate::FromJson(const json& j, const 
     if (j.contains("endSize")) t.endSize = Number(j["endSize"], "/endSize");
     if (j.contains("sprite")) {
       if (!j["sprite"].is_string()) throw ParseError{"/sprite", "a text is expected"};
-      t.sprite = j["sprite"].get<std::string>();
+      t.sprites = {j["sprite"].get<std::string>()};
+    }
+    if (j.contains("sprites")) {
+      const json& list = j["sprites"];
+      if (!list.is_array()) throw ParseError{"/sprites", "an array of pictures is expected"};
+      t.sprites.clear();
+      for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i].is_string()) throw ParseError{"/sprites/" + std::to_string(i), "a text is expected"};
+        t.sprites.push_back(list[i].get<std::string>());
+      }
     }
     if (j.contains("colorOverLife")) {
       const json& keys = j["colorOverLife"];
@@ -128,6 +137,11 @@ glm::vec4 ParticleTemplate::ColorAt(float share) const {
   return colorOverLife.back().color;
 }
 
+void ParticleBurst::Awake() {
+  if (!templateFile.empty())
+    if (auto t = ParticleTemplate::Load(templateFile.path)) settings = *t;
+}
+
 void ParticleBurst::OnEnable() {
   if (playOnEnable) Play();
 }
@@ -150,6 +164,7 @@ void ParticleBurst::Play() {
     p.spin = Pick(settings.spin);
     p.startSize = p.size = std::max(0.0f, Pick(settings.size));
     p.color = settings.ColorAt(0);
+    p.sprite = settings.sprites.size() > 1 ? Random::Range(0, int(settings.sprites.size())) : 0;
     p.alive = true;
   }
   alive_ = count;

@@ -3,7 +3,7 @@
 // confetti, shards): each flies at a random speed and angle, falls with gravity,
 // spins, and changes colour and size over its life. Particles live in world space.
 //   {"count": 24, "lifetime": [0.6, 1.0], "speed": [2, 5], "angle": [0, 360], "gravity": 9.8,
-//    "size": [0.15, 0.3], "endSize": 0.5, "spin": [-360, 360], "sprite": "art/fx/spark.svg",
+//    "size": [0.15, 0.3], "endSize": 0.5, "spin": [-360, 360], "sprites": ["art/bomb/explosion_puff.svg"],
 //    "colorOverLife": [{"t": 0, "color": [1, 0.8, 0.2, 1]}, {"t": 1, "color": [1, 0.3, 0, 0]}]}
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -15,6 +15,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/data/DataTypes.h"
 
 namespace engine {
 
@@ -32,7 +33,8 @@ struct ParticleTemplate {
   glm::vec2 size{0.15f, 0.3f};     // world units across
   float endSize = 1.0f;            // share of the size left at the end of life
   glm::vec2 spin{0.0f, 0.0f};      // degrees per second
-  std::string sprite;
+  // Each particle shows one of these, drawn at random ("sprite": one picture for all).
+  std::vector<std::string> sprites;
   std::vector<ParticleColorKey> colorOverLife{{0.0f, glm::vec4(1.0f)}, {1.0f, glm::vec4(1, 1, 1, 0)}};
 
   static std::optional<ParticleTemplate> FromJson(const nlohmann::json& json, const std::string& source);
@@ -47,6 +49,7 @@ struct Particle {
   float rotation = 0, spin = 0;
   float size = 0, startSize = 0;
   glm::vec4 color{1.0f};
+  int sprite = 0;  // index into the template's sprites
   bool alive = false;
 };
 
@@ -59,6 +62,16 @@ class ParticleBurst : public Component {
   bool useUnscaledTime = false;
   // Drawing order of the particles.
   int sortingOrder = 0;
+  // A template file read when the burst wakes, for bursts made from data.
+  AssetPath templateFile;
+  template <typename F>
+  static void Describe(F& f) {
+    f.Field("template", &ParticleBurst::templateFile)
+        .Field("playOnEnable", &ParticleBurst::playOnEnable)
+        .Field("destroyWhenDone", &ParticleBurst::destroyWhenDone)
+        .Field("useUnscaledTime", &ParticleBurst::useUnscaledTime)
+        .Field("sortingOrder", &ParticleBurst::sortingOrder);
+  }
 
   void Play();
   void Stop();  // every particle gone at once
@@ -68,6 +81,7 @@ class ParticleBurst : public Component {
   // Moves the particles on by `seconds` (the frame update does this).
   void Simulate(float seconds);
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
   void Update() override;

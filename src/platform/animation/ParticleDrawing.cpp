@@ -10,8 +10,17 @@ namespace engine {
 
 // One picture object per particle, made the first time and reused by every later burst.
 void DrawParticles(ParticleBurst& burst, const std::vector<Particle>& particles, std::vector<Ref<GameObject>>& pictures) {
-  const std::string& sprite = burst.settings.sprite;
-  if (sprite.empty()) return;
+  const std::vector<std::string>& sprites = burst.settings.sprites;
+  if (sprites.empty()) return;
+  // A copy of a burst arrives with the original's pictures: take them over.
+  if (pictures.empty()) {
+    for (Transform* child : burst.transform().children()) {
+      if (child->name() != "particle") continue;
+      GameObject& o = child->gameObject();
+      if (!o.GetComponent<SpriteRenderer>()) o.AddComponent<SpriteRenderer>();
+      pictures.emplace_back(&o);
+    }
+  }
   while (pictures.size() < particles.size()) {
     GameObject* o = GameObject::Create("particle", &burst.transform());
     o->AddComponent<SpriteRenderer>();
@@ -29,7 +38,7 @@ void DrawParticles(ParticleBurst& burst, const std::vector<Particle>& particles,
     const Particle& p = particles[i];
     auto* r = o->GetComponent<SpriteRenderer>();
     if (!r) continue;
-    r->SetSprite(sprite);
+    r->SetSprite(sprites[size_t(p.sprite) < sprites.size() ? size_t(p.sprite) : 0]);
     r->sortingOrder = burst.sortingOrder;
     r->color = Color(p.color.r, p.color.g, p.color.b, p.color.a);
     if (!o->activeSelf()) o->SetActive(true);

@@ -108,6 +108,10 @@ void SkeletonAnimation::SetSortingOrder(int order) {
     if (SkeletonSlot* slot = s.Get()) Show(*slot);
 }
 
+void SkeletonAnimation::Awake() {
+  if (!data_ && !skeletonDataFile.empty()) Load(skeletonDataFile.path);
+}
+
 void SkeletonAnimation::OnDestroy() {
   // The parts are children of this object and go with it.
   bones_.clear();
@@ -127,6 +131,11 @@ void SkeletonAnimation::Clear() {
 void SkeletonAnimation::Build() {
   Clear();
   if (!data_) return;
+  // A copy of a built figure arrives with the original's parts: they make way for its own.
+  for (const SkeletonBone& b : data_->bones()) {
+    if (b.parent >= 0) continue;
+    while (Transform* stale = transform().Find(b.name)) Engine::Current().DestroyImmediate(&stale->gameObject());
+  }
   for (const SkeletonBone& b : data_->bones()) {
     Transform* parent = b.parent >= 0 ? &bones_[size_t(b.parent)]->transform() : &transform();
     GameObject* o = GameObject::Create(b.name, parent);

@@ -11,6 +11,7 @@
 #include "platform/animation/SkeletonData.h"
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/data/DataTypes.h"
 
 namespace engine {
 
@@ -71,7 +72,16 @@ class SkeletonAnimation : public Component {
   int sortingOrder() const { return sortingOrder_; }
 
   std::string initialSkinName = SkeletonData::kDefaultSkin;
+  // Read when the figure wakes, for figures made from data.
+  AssetPath skeletonDataFile;
+  template <typename F>
+  static void Describe(F& f) {
+    f.Field("skeletonData", &SkeletonAnimation::skeletonDataFile)
+        .Field("initialSkin", &SkeletonAnimation::initialSkinName)
+        .Field("sortingOrder", &SkeletonAnimation::sortingOrder_);
+  }
 
+  void Awake() override;
   void OnDestroy() override;
 
  private:

@@ -15,6 +15,10 @@ bool AudioSource::SetClip(const std::string& path) {
   return clip != nullptr;
 }
 
+void AudioSource::Awake() {
+  if (!clip && !clipFile.empty()) SetClip(clipFile.path);
+}
+
 void AudioSource::OnEnable() {
   if (playOnAwake) Play();
 }

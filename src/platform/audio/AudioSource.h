@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/data/DataTypes.h"
 
 namespace engine {
 
@@ -17,6 +18,16 @@ class AudioSource : public Component {
   std::shared_ptr<AudioClip> clip;
   bool loop = false;
   bool playOnAwake = false;  // plays when it becomes active
+  // Read when the source wakes, for sources made from data.
+  AssetPath clipFile;
+  template <typename F>
+  static void Describe(F& f) {
+    f.Field("clip", &AudioSource::clipFile)
+        .Field("loop", &AudioSource::loop)
+        .Field("playOnAwake", &AudioSource::playOnAwake)
+        .Field("volume", &AudioSource::volume_)
+        .Field("mute", &AudioSource::mute_);
+  }
 
   // Loads `path` as the clip; false (and no clip) when it cannot be loaded.
   bool SetClip(const std::string& path);
@@ -34,6 +45,7 @@ class AudioSource : public Component {
   bool mute() const { return mute_; }
   void SetMute(bool mute);
 
+  void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "fixtures/TestSupport.h"
 #include "platform/animation/ParticleBurst.h"
@@ -76,6 +77,42 @@ TEST(ParticleTemplateTest, BadTemplatesAreReported) {
     EXPECT_FALSE(ParticleTemplate::FromJson(nlohmann::json::parse(c.json), "p").has_value()) << c.json;
     EXPECT_TRUE(log.Has(std::string("at '") + c.where + "'")) << c.json;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ParticleBurstTest, PicturesFollowTheParticles) {
+  auto t = ParticleTemplate::Load("animations/fx/explosion.json");
+  ASSERT_TRUE(t.has_value());
+  ASSERT_EQ(t->sprites.size(), 3u);
+  GameObject* o = Make("Blast");
+  o->transform().SetPosition({2, 1, 0});
+  o->transform().SetLocalScale({2, 2, 1});
+  auto* burst = o->AddComponent<ParticleBurst>();
+  burst->playOnEnable = false;
+  burst->settings = *t;
+  burst->Play();
+  Frames(10);
+  std::set<int> kinds;
+  int shown = 0;
+  for (size_t i = 0; i < burst->particles().size(); ++i) {
+    const Particle& p = burst->particles()[i];
+    kinds.insert(p.sprite);
+    Transform* picture = o->transform().GetChild(int(i));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->gameObject().activeSelf(), p.alive);
+    if (!p.alive) continue;
+    ++shown;
+    EXPECT_NEAR(picture->position().x, p.position.x, 1e-4);
+    EXPECT_NEAR(picture->position().y, p.position.y, 1e-4);
+  }
+  EXPECT_EQ(shown, burst->aliveCount());
+  EXPECT_EQ(kinds.size(), 3u);
+  Frames(70);
+  EXPECT_EQ(burst->aliveCount(), 0);
+  for (Transform* c : o->transform().children()) EXPECT_FALSE(c->gameObject().activeSelf());
 }
 
 }  // namespace
