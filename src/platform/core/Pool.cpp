@@ -1,5 +1,6 @@
 #include "platform/core/Pool.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -24,6 +25,7 @@ struct FreeBlock {
 struct PoolState {
   std::mutex mutex;  // frames may be made on a worker thread (queued routines)
   FreeBlock* heads[kClasses] = {};
+  std::atomic<std::size_t> heapBlocks{0};
 };
 PoolState& State() {
   static PoolState* state = new PoolState;  // never destroyed: frames may outlive statics
@@ -34,6 +36,7 @@ PoolState& State() {
 void* Pool::Allocate(std::size_t size) {
   std::size_t cls = (size + kGranule - 1) / kGranule;
   if (!kPooling || cls >= kClasses || cls == 0) {
+    ++State().heapBlocks;
     void* p = std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
     return p;
@@ -46,10 +49,13 @@ void* Pool::Allocate(std::size_t size) {
       return b;
     }
   }
+  ++s.heapBlocks;
   void* p = std::malloc(cls * kGranule);
   if (!p) throw std::bad_alloc();
   return p;
 }
+
+std::size_t Pool::HeapBlocks() { return State().heapBlocks.load(); }
 
 void Pool::Free(void* block, std::size_t size) noexcept {
   if (!block) return;

@@ -10,6 +10,8 @@ class Pool {
  public:
   static void* Allocate(std::size_t size);
   static void Free(void* block, std::size_t size) noexcept;
+  // Blocks taken from the heap so far (benchmarks check this stays flat).
+  static std::size_t HeapBlocks();
 };
 
 // Standard allocator over the pool, for the lists every object carries.
