@@ -14,9 +14,22 @@ using namespace data_test;
 
 namespace {
 
+// Adds engine systems from Awake, as components that open the stored settings or
+// resources do, while the scene loader's own system hook is running.
+class TestSystemMaker : public Component {
+ public:
+  struct Marker : EngineSystem {};
+  void Awake() override {
+    for (int i = 0; i < 16; ++i) Engine::Current().AddSystem<Marker>();
+  }
+};
+
 class SceneManagerTest : public DataTest {
  protected:
-  SceneManagerTest() { SceneManager::SetObjectsPerFrame(2); }
+  SceneManagerTest() {
+    SceneManager::SetObjectsPerFrame(2);
+    ComponentRegistry::Register<TestSystemMaker>("TestSystemMaker");
+  }
   ~SceneManagerTest() override { SceneManager::SetObjectsPerFrame(32); }
 };
 
@@ -90,6 +103,14 @@ TEST_F(SceneManagerTest, ABrokenSceneLeavesTheOldOneAndReportsFailure) {
   EXPECT_EQ(engine_.Find("Pantry"), nullptr);
   EXPECT_TRUE(log.Has("scenes/BrokenPantry.json at /objects/0/components/0/type: unknown component 'Ghost'"));
   EXPECT_TRUE(log.Has("Scene 'BrokenPantry' could not be loaded; the current scene stays"));
+}
+
+TEST_F(SceneManagerTest, ComponentsWakingAtTheEndOfALoadMayAddSystems) {
+  auto op = SceneManager::LoadSceneAsync("Busy");
+  ASSERT_TRUE(op);
+  engine_.RunFrames(4);
+  EXPECT_TRUE(op->succeeded());
+  EXPECT_NE(engine_.GetSystem<TestSystemMaker::Marker>(), nullptr);
 }
 
 TEST_F(SceneManagerTest, SceneFilesLoadByNameThroughTheRegistry) {
