@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/SoftRaster.h"
 #include "platform/render/SpriteCache.h"
 
 namespace engine {
@@ -18,6 +19,7 @@ namespace engine {
 
 struct RenderContext::Impl {
   SDL_Renderer* renderer = nullptr;
+  SoftTarget* soft = nullptr;  // headless: drawing goes here instead
   int width = RenderSystem::kDesignWidth;
   int height = RenderSystem::kDesignHeight;
   int64_t frame = 0;
@@ -28,6 +30,10 @@ struct RenderContext::Impl {
   std::vector<int> indices;
 
   void ApplyClip() {
+    if (soft) {
+      soft->SetClip(clips.empty() ? nullptr : &clips.back());
+      return;
+    }
     if (clips.empty()) {
       SDL_RenderSetClipRect(renderer, nullptr);
       return;
@@ -61,10 +67,33 @@ void RenderContext::DrawTexture(const Texture& texture, const RectF* source, con
   if (!texture.native || tint.A8() == 0) return;
   if (!Finite(dst.x) || !Finite(dst.y) || !Finite(dst.w) || !Finite(dst.h) || !Finite(angle)) return;
   if (dst.w <= 0 || dst.h <= 0) return;
-  auto* tex = static_cast<SDL_Texture*>(texture.native);
   float a = std::fmod(angle, 360.0f);
   if (a < 0) a += 360.0f;
   bool turned = std::fabs(a) > 0.01f && std::fabs(a - 360.0f) > 0.01f;
+  if (impl_->soft) {
+    float u0 = 0, v0 = 0, u1 = float(texture.width), v1 = float(texture.height);
+    if (source) {
+      u0 = source->x;
+      v0 = source->y;
+      u1 = source->x + source->w;
+      v1 = source->y + source->h;
+    }
+    if (flipX) std::swap(u0, u1);
+    if (flipY) std::swap(v0, v1);
+    glm::vec2 origin{dst.x, dst.y}, ex{dst.w, 0}, ey{0, dst.h};
+    if (turned) {
+      float rad = a * float(M_PI) / 180.0f;
+      float cs = std::cos(rad), sn = std::sin(rad);
+      glm::vec2 at{dst.x + pivot.x, dst.y + pivot.y};
+      auto turn = [&](glm::vec2 d) { return glm::vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs); };
+      origin = at + turn(-pivot);
+      ex = turn(ex);
+      ey = turn(ey);
+    }
+    impl_->soft->DrawQuad(*static_cast<const SoftTexture*>(texture.native), u0, v0, u1, v1, origin, ex, ey, tint);
+    return;
+  }
+  auto* tex = static_cast<SDL_Texture*>(texture.native);
   if (!turned && !flipX && !flipY) {
     SDL_SetTextureColorMod(tex, tint.R8(), tint.G8(), tint.B8());
     SDL_SetTextureAlphaMod(tex, tint.A8());
@@ -109,6 +138,10 @@ void RenderContext::DrawTexture(const Texture& texture, const RectF* source, con
 void RenderContext::FillRect(const RectF& rect, const Color& color) {
   if (color.A8() == 0 || rect.w <= 0 || rect.h <= 0) return;
   if (!Finite(rect.x) || !Finite(rect.y) || !Finite(rect.w) || !Finite(rect.h)) return;
+  if (impl_->soft) {
+    impl_->soft->FillRect(rect, color);
+    return;
+  }
   SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(impl_->renderer, color.R8(), color.G8(), color.B8(), color.A8());
   SDL_FRect r{rect.x, rect.y, rect.w, rect.h};
@@ -118,6 +151,13 @@ void RenderContext::FillRect(const RectF& rect, const Color& color) {
 void RenderContext::DrawTriangles(const Texture* texture, const Vertex* vertices, int vertexCount,
                                   const int* indices, int indexCount) {
   if (vertexCount <= 0 || indexCount <= 0) return;
+  if (impl_->soft) {
+    for (int i = 0; i < vertexCount; ++i)
+      if (!Finite(vertices[i].position.x) || !Finite(vertices[i].position.y)) return;
+    impl_->soft->DrawTriangles(texture ? static_cast<const SoftTexture*>(texture->native) : nullptr, vertices,
+                               vertexCount, indices, indexCount);
+    return;
+  }
   auto& out = impl_->vertices;
   out.resize(size_t(vertexCount));
   for (int i = 0; i < vertexCount; ++i) {
@@ -212,7 +252,9 @@ void RenderContext::PopClip() {
 }
 
 Texture* RenderContext::CreateTexture(const PixelImage& image) {
-  if (image.empty() || !impl_->renderer) return nullptr;
+  if (image.empty()) return nullptr;
+  if (impl_->soft) return new Texture{new SoftTexture(SoftTarget::MakeTexture(image)), image.width, image.height};
+  if (!impl_->renderer) return nullptr;
   SDL_Texture* tex =
       SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
   if (!tex) {
@@ -227,7 +269,8 @@ Texture* RenderContext::CreateTexture(const PixelImage& image) {
 
 void RenderContext::DestroyTexture(Texture* texture) {
   if (!texture) return;
-  if (texture->native) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture->native));
+  if (impl_->soft) delete static_cast<SoftTexture*>(texture->native);
+  else if (texture->native) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture->native));
   delete texture;
 }
 
@@ -235,7 +278,7 @@ void RenderContext::DestroyTexture(Texture* texture) {
 
 struct RenderSystem::Impl {
   SDL_Window* window = nullptr;
-  SDL_Surface* surface = nullptr;  // headless target
+  std::unique_ptr<SoftTarget> soft;  // headless target
   bool videoStarted = false;
   RenderContext::Impl contextImpl;
   std::unique_ptr<RenderContext> context;
@@ -259,17 +302,16 @@ struct RenderSystem::Impl {
     fonts.reset();
     if (contextImpl.renderer) SDL_DestroyRenderer(contextImpl.renderer);
     contextImpl.renderer = nullptr;
-    if (surface) SDL_FreeSurface(surface);
-    surface = nullptr;
+    contextImpl.soft = nullptr;
+    soft.reset();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
   }
 };
 
 RenderSystem::RenderSystem(Engine& engine) : impl_(std::make_unique<Impl>()), engine_(engine) {
-  impl_->surface = SDL_CreateRGBSurfaceWithFormat(0, kDesignWidth, kDesignHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (impl_->surface) impl_->contextImpl.renderer = SDL_CreateSoftwareRenderer(impl_->surface);
-  if (!impl_->contextImpl.renderer) Log::Error(Format("Cannot make the off-screen renderer: {0}", SDL_GetError()));
+  impl_->soft = std::make_unique<SoftTarget>(kDesignWidth, kDesignHeight);
+  impl_->contextImpl.soft = impl_->soft.get();
   impl_->context = std::make_unique<RenderContext>(&impl_->contextImpl);
   impl_->sprites = std::make_unique<SpriteCache>(*impl_->context);
   impl_->fonts = std::make_unique<FontLibrary>(*impl_->context);
@@ -340,7 +382,7 @@ bool RenderSystem::OpenWindow(const std::string& title, std::string* error) {
 
 bool RenderSystem::windowed() const { return impl_->window != nullptr; }
 void* RenderSystem::nativeWindow() const { return impl_->window; }
-void* RenderSystem::nativeRenderer() const { return impl_->contextImpl.renderer; }
+void* RenderSystem::nativeRenderer() const { return impl_->window ? impl_->contextImpl.renderer : nullptr; }
 void RenderSystem::SetEventHook(std::function<bool(const void*)> hook) { impl_->eventHook = std::move(hook); }
 
 namespace {
@@ -477,17 +519,22 @@ void RenderSystem::UpdateView() {
 void RenderSystem::DrawFrame() {
   auto& ci = impl_->contextImpl;
   SDL_Renderer* r = ci.renderer;
-  if (!r) return;
+  if (!r && !ci.soft) return;
   ++ci.frame;
   UpdateView();
   ci.clips.clear();
-  SDL_RenderSetClipRect(r, nullptr);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);  // the letterbox bars in a window
-  SDL_SetRenderDrawColor(r, backgroundColor.R8(), backgroundColor.G8(), backgroundColor.B8(), 255);
-  SDL_Rect all{0, 0, kDesignWidth, kDesignHeight};
-  SDL_RenderFillRect(r, &all);
+  if (ci.soft) {
+    ci.soft->SetClip(nullptr);
+    ci.soft->Clear((uint32_t(backgroundColor.R8()) << 16) | (uint32_t(backgroundColor.G8()) << 8) | backgroundColor.B8());
+  } else {
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);  // the letterbox bars in a window
+    SDL_SetRenderDrawColor(r, backgroundColor.R8(), backgroundColor.G8(), backgroundColor.B8(), 255);
+    SDL_Rect all{0, 0, kDesignWidth, kDesignHeight};
+    SDL_RenderFillRect(r, &all);
+  }
 
   auto& sorted = impl_->sorted;
   sorted.assign(impl_->drawables.begin(), impl_->drawables.end());
@@ -513,7 +560,7 @@ void RenderSystem::DrawFrame() {
     }
   }
   for (size_t i = 0; i < impl_->overlayPasses.size(); ++i) impl_->overlayPasses[i].second(ctx);
-  SDL_RenderFlush(r);
+  if (r) SDL_RenderFlush(r);
   ++stats_.frames;
   impl_->drewOnce = true;
 }
@@ -541,20 +588,22 @@ void RenderSystem::CaptureNextFrame(const std::string& path, std::function<void(
 }
 
 bool RenderSystem::ReadFrame(PixelImage& out) {
-  SDL_Renderer* r = impl_->contextImpl.renderer;
-  if (!r) return false;
   if (!impl_->drewOnce) DrawFrame();
-  out.rgba.resize(size_t(kDesignWidth) * kDesignHeight * 4);
-  if (impl_->surface) {
-    SDL_RenderFlush(r);
+  if (impl_->soft) {
     out.width = kDesignWidth;
     out.height = kDesignHeight;
-    SDL_LockSurface(impl_->surface);
-    int rc = SDL_ConvertPixels(kDesignWidth, kDesignHeight, impl_->surface->format->format, impl_->surface->pixels,
-                               impl_->surface->pitch, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), kDesignWidth * 4);
-    SDL_UnlockSurface(impl_->surface);
-    return rc == 0;
+    out.rgba.resize(size_t(kDesignWidth) * kDesignHeight * 4);
+    const uint32_t* px = impl_->soft->pixels();
+    for (size_t i = 0; i < size_t(kDesignWidth) * kDesignHeight; ++i) {
+      out.rgba[i * 4 + 0] = uint8_t(px[i] >> 16);
+      out.rgba[i * 4 + 1] = uint8_t(px[i] >> 8);
+      out.rgba[i * 4 + 2] = uint8_t(px[i]);
+      out.rgba[i * 4 + 3] = 255;
+    }
+    return true;
   }
+  SDL_Renderer* r = impl_->contextImpl.renderer;
+  if (!r) return false;
   // In a window: the drawn viewport at its output size.
   SDL_Rect vp;
   SDL_RenderGetViewport(r, &vp);
@@ -583,16 +632,10 @@ bool RenderSystem::SaveLastFrame(const std::string& path, std::string* error) {
 }
 
 Color RenderSystem::PixelAt(int x, int y) {
-  if (x < 0 || y < 0 || x >= kDesignWidth || y >= kDesignHeight || !impl_->surface) return Color::Clear();
+  if (x < 0 || y < 0 || x >= kDesignWidth || y >= kDesignHeight || !impl_->soft) return Color::Clear();
   if (!impl_->drewOnce) DrawFrame();
-  SDL_RenderFlush(impl_->contextImpl.renderer);
-  SDL_LockSurface(impl_->surface);
-  const auto* row = static_cast<const uint8_t*>(impl_->surface->pixels) + size_t(y) * size_t(impl_->surface->pitch);
-  uint32_t p = reinterpret_cast<const uint32_t*>(row)[x];
-  SDL_UnlockSurface(impl_->surface);
-  uint8_t r, g, b, a;
-  SDL_GetRGBA(p, impl_->surface->format, &r, &g, &b, &a);
-  return Color(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, float(a) / 255.0f);
+  uint32_t p = impl_->soft->pixels()[size_t(y) * kDesignWidth + size_t(x)];
+  return Color(float((p >> 16) & 0xFF) / 255.0f, float((p >> 8) & 0xFF) / 255.0f, float(p & 0xFF) / 255.0f, 1.0f);
 }
 
 }  // namespace engine
