@@ -103,4 +103,30 @@ TEST_F(ForcesTest, TheFixedStepIsSettableAndRunsFromAnAccumulator) {
   EXPECT_NEAR(double(Physics2D::stepCount() - before), 120.0, 1.0);
 }
 
+TEST_F(ForcesTest, AKinematicSwitchHoldsTheBodyAndSwitchingBackKeepsItsMass) {
+  GameObject* o = MakeAt("Weapon", {0, 0});
+  Box(o, {0.2f, 1.2f});
+  Rigidbody2D* rb = Body(o);
+  rb->SetGravityScale(0);
+  rb->SetMass(2);
+  rb->SetVelocity({0, 20});
+  Steps(2);
+  rb->Sleep();
+  rb->SetBodyType(RigidbodyType2D::Kinematic);
+  rb->SetVelocity({0, 0});
+  Vector3 at = o->transform().position();
+  Steps(5);
+  EXPECT_EQ(o->transform().position(), at);
+  o->transform().SetPosition(at + Vector3(0.05f, 0, 0));
+  StepOnce();
+  EXPECT_NEAR(rb->position().x, at.x + 0.05f, 1e-5f);
+
+  rb->SetBodyType(RigidbodyType2D::Dynamic);
+  EXPECT_EQ(rb->mass(), 2.0f);
+  rb->AddForce({500, -150});
+  StepOnce();
+  EXPECT_NEAR(rb->velocity().x, 500 * 0.02f / 2, 1e-4f);
+  EXPECT_NEAR(rb->velocity().y, -150 * 0.02f / 2, 1e-4f);
+}
+
 }  // namespace

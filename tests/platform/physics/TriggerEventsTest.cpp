@@ -141,4 +141,39 @@ TEST_F(TriggerEventsTest, StayingInsideDoesNotRepeatAndLeavingThenEnteringDoes) 
   EXPECT_EQ(log.size(), 2u);
 }
 
+TEST_F(TriggerEventsTest, AColliderOfManyPiecesEntersOnce) {
+  std::vector<std::string> log;
+  GameObject* piece = MakeAt("Piece", {0, 0});
+  Box(piece, {4, 4}, true);
+  Record(piece, log);
+  GameObject* w = MakeAt("U", {-1.5f, -1.5f});
+  Body(w)->SetGravityScale(0);
+  auto* poly = w->AddComponent<PolygonCollider2D>();
+  ASSERT_TRUE(poly->SetPoints(std::vector<Vector2>{{0, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}}));
+  ASSERT_GE(poly->pieceCount(), 3);
+  Steps(3);
+  EXPECT_EQ(log, (std::vector<std::string>{"Piece<-U"}));
+}
+
+TEST_F(TriggerEventsTest, AFailingHandlerIsLoggedAndTheOthersStillHearIt) {
+  class Thrower : public Component {
+   public:
+    void OnTriggerEnter2D(Collider2D&) override { throw std::runtime_error("pan too hot"); }
+  };
+  testing_support::LogCapture logs;
+  std::vector<std::string> log;
+  GameObject* piece = MakeAt("Piece", {0, 0});
+  Box(piece, {1, 1}, true);
+  piece->AddComponent<Thrower>();
+  Record(piece, log);
+  GameObject* w = MakeAt("W", {0, 0});
+  Body(w)->SetGravityScale(0);
+  Box(w, {0.2f, 0.2f});
+  Record(w, log);
+  StepOnce();
+  EXPECT_EQ(log.size(), 2u);
+  EXPECT_TRUE(logs.Has("pan too hot"));
+  EXPECT_TRUE(logs.Has("OnTriggerEnter2D on 'Piece'"));
+}
+
 }  // namespace
