@@ -107,7 +107,10 @@ void Impl::Rebuild(ColliderState& s) {
   s.syncedVersion = t.worldVersion();
   s.shapeDirty = false;
   const Affine2& map = s.relative;
-  bool mirrored = (map.a.x * map.b.y - map.a.y * map.b.x) < 0;
+  float areaScale = map.a.x * map.b.y - map.a.y * map.b.x;
+  bool mirrored = areaScale < 0;
+  // Scaled to (almost) nothing, as pop-in animations start: no shape, and nothing wrong.
+  bool collapsed = !(std::fabs(areaScale) >= 1e-9f);
 
   b2FixtureDef def;
   auto nonNegative = [](float v, float fallback) { return std::isfinite(v) && v >= 0 ? v : fallback; };
@@ -150,7 +153,7 @@ void Impl::Rebuild(ColliderState& s) {
       s.fixtures.push_back(body->CreateFixture(&def));
     }
   }
-  if (bad && !s.reportedBadShape) {
+  if (bad && !collapsed && !s.reportedBadShape) {
     s.reportedBadShape = true;
     Log::Error(Format("{0} on '{1}': a shape is too small or degenerate at this scale and is left out",
                       c.TypeName(), c.name()));

@@ -195,6 +195,17 @@ TEST_F(PolygonColliderTest, AShapeTooSmallAtItsScaleIsLeftOutWithAnError) {
   o->transform().SetLocalScale({1, 1, 1});
   StepOnce();
   EXPECT_TRUE(box->OverlapPoint({0, 0}));
+
+  // Scaled to nothing, as a pop-in animation starts, is not an error.
+  GameObject* popping = Make("Popping");
+  popping->transform().SetLocalScale({0, 0, 1});
+  auto* pop = Box(popping, {1, 1});
+  StepOnce();
+  EXPECT_FALSE(pop->OverlapPoint({0, 0}));
+  popping->transform().SetLocalScale({1, 1, 1});
+  StepOnce();
+  EXPECT_TRUE(pop->OverlapPoint({0, 0}));
+  EXPECT_EQ(logs.Count(LogLevel::Error, "too small or degenerate"), 1);
 }
 
 }  // namespace
