@@ -8,6 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/data/SceneManager.h"
 #include "platform/device/Device.h"
+#include "platform/render/DebugOverlay.h"
 #include "platform/render/GameLoop.h"
 #include "platform/render/RenderSystem.h"
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tabbymunch: %s\n", error.c_str());
         return 2;
       }
+      engine::DebugOverlay::Of(game);  // F1
     }
     engine::Log::Info(engine::Format("Tabbymunch {0}: scene '{1}', {2} frames", engine::Application::version(),
                                      cl.scene, frames));

@@ -14,3 +14,16 @@ target_compile_definitions(tbm_platform
   PRIVATE TBM_VERSION="${PROJECT_VERSION}"
           TBM_SOURCE_ASSETS="${CMAKE_SOURCE_DIR}/assets"
           TBM_INSTALLED_ASSETS="${CMAKE_INSTALL_PREFIX}/share/tabbymunch/assets")
+
+# Dear ImGui for the testers' debug overlay. Debian ships the SDL2 platform backend
+# in the library and the SDL-renderer backend only as a source file among its docs.
+pkg_check_modules(TBM_IMGUI REQUIRED IMPORTED_TARGET imgui)
+set(TBM_IMGUI_SDLRENDERER /usr/share/doc/libimgui-dev/examples/backends/imgui_impl_sdlrenderer.cpp)
+if(NOT EXISTS ${TBM_IMGUI_SDLRENDERER})
+  message(FATAL_ERROR "libimgui-dev's ${TBM_IMGUI_SDLRENDERER} is missing: run scripts/setup")
+endif()
+target_sources(tbm_platform PRIVATE ${TBM_IMGUI_SDLRENDERER})
+set_source_files_properties(${TBM_IMGUI_SDLRENDERER} PROPERTIES COMPILE_OPTIONS "-w")
+# Debug windows elsewhere draw with ImGui calls, so its headers are public.
+target_link_libraries(tbm_platform PUBLIC PkgConfig::TBM_IMGUI)
+target_include_directories(tbm_platform SYSTEM PRIVATE /usr/include/imgui/backends)

@@ -1,7 +1,5 @@
 #include "platform/render/PixelImage.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO_UNUSED
 #include <stb_image_write.h>
 
 namespace engine {
