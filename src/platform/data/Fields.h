@@ -78,6 +78,50 @@ class MemberBinding final : public FieldBinding<Owner> {
   F C::*member_;
 };
 
+// A value set through the type's own setter (and read through its getter), for
+// fields whose change must do something.
+template <typename Owner, typename C, typename F, typename Getter, typename Setter>
+class PropertyBinding final : public FieldBinding<Owner> {
+ public:
+  PropertyBinding(std::string name, bool required, Getter get, Setter set)
+      : FieldBinding<Owner>(std::move(name), required), get_(get), set_(set) {}
+
+  class Value final : public StoredField<Owner> {
+   public:
+    Value(Setter set, typename Codec<F>::Stored stored) : set_(set), stored_(std::move(stored)) {}
+    void Apply(Owner& target, const ApplyContext& context) const override {
+      F value{};
+      Codec<F>::Apply(stored_, value, context);
+      (static_cast<C&>(target).*set_)(value);
+    }
+
+   private:
+    Setter set_;
+    typename Codec<F>::Stored stored_;
+  };
+
+  std::unique_ptr<StoredField<Owner>> Read(const Json& value, ReadContext& context) const override {
+    typename Codec<F>::Stored stored{};
+    if (!Codec<F>::Read(value, stored, context)) return nullptr;
+    return std::make_unique<Value>(set_, std::move(stored));
+  }
+  bool ReadInto(const Json& value, Owner& target, ReadContext& context) const override {
+    auto stored = Read(value, context);
+    if (stored) stored->Apply(target, ApplyContext{});
+    return stored != nullptr;
+  }
+  void Copy(const Owner& source, Owner& target, const CloneContext& context) const override {
+    F value{};
+    Codec<F>::Copy((static_cast<const C&>(source).*get_)(), value, context);
+    (static_cast<C&>(target).*set_)(value);
+  }
+  Json Write(const Owner& source) const override { return Codec<F>::Write((static_cast<const C&>(source).*get_)()); }
+
+ private:
+  Getter get_;
+  Setter set_;
+};
+
 template <typename Owner>
 using FieldList = std::vector<std::unique_ptr<FieldBinding<Owner>>>;
 
@@ -96,6 +140,17 @@ class Fields {
     requires std::is_base_of_v<M, C> || std::is_same_v<M, C>
   Fields& Field(std::string name, F M::*member) {
     return Add<F, M>(std::move(name), false, member);
+  }
+  // A value set through a setter: Property("colour", &Sprite::colour, &Sprite::SetColour).
+  template <typename G, typename M1, typename V, typename M2>
+    requires(std::is_base_of_v<M1, C> || std::is_same_v<M1, C>) && (std::is_base_of_v<M2, C> || std::is_same_v<M2, C>)
+  Fields& Property(std::string name, G (M1::*get)() const, void (M2::*set)(V)) {
+    using F = std::remove_cvref_t<V>;
+    using Getter = G (C::*)() const;
+    using Setter = void (C::*)(V);
+    list_->push_back(std::make_unique<PropertyBinding<Owner, C, F, Getter, Setter>>(std::move(name), false,
+                                                                                   Getter(get), Setter(set)));
+    return *this;
   }
   // A field every file must give (records; components take defaults).
   template <typename F, typename M>

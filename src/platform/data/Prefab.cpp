@@ -332,14 +332,16 @@ class PrefabBuilder {
       return false;
     }
     for (auto& [key, value] : fields.items()) {
-      ReadContext::Scope field(c_, key);
-      const FieldBinding<Component>* binding = entry.type->FindField(key);
-      if (!binding) {
-        c_.Fail("unknown field '" + key + "' of " + typeName);
+      if (!entry.type->FindField(key)) {
+        c_.Fail(key, "unknown field '" + key + "' of " + typeName);
         ok = false;
-        continue;
       }
-      std::unique_ptr<StoredField<Component>> stored = binding->Read(value, c_);
+    }
+    // Values are set in the order the type binds them, so a setter may rely on earlier fields.
+    for (auto& binding : entry.type->fields()) {
+      if (!fields.contains(binding->name())) continue;
+      ReadContext::Scope field(c_, binding->name());
+      std::unique_ptr<StoredField<Component>> stored = binding->Read(fields[binding->name()], c_);
       if (!stored) {
         ok = false;
         continue;

@@ -48,6 +48,16 @@ class TestHolder : public engine::Component {
   engine::AssetPath picture;
   engine::PrefabRef spawn;
   int countAtAwake = -1;
+  // A property: its setter runs, after the fields bound before it.
+  float area() const { return area_; }
+  void SetArea(float value) {
+    area_ = value;
+    ++areaSets;
+    countAtSetArea = count;
+  }
+  float area_ = 0;
+  int areaSets = 0;
+  int countAtSetArea = -1;
   static void Describe(engine::Fields<TestHolder>& f) {
     f.Field("count", &TestHolder::count)
         .Field("speed", &TestHolder::speed)
@@ -61,7 +71,8 @@ class TestHolder : public engine::Component {
         .Field("piece", &TestHolder::piece)
         .Field("pieces", &TestHolder::pieces)
         .Field("picture", &TestHolder::picture)
-        .Field("spawn", &TestHolder::spawn);
+        .Field("spawn", &TestHolder::spawn)
+        .Property("area", &TestHolder::area, &TestHolder::SetArea);
   }
 };
 

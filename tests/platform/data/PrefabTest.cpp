@@ -37,6 +37,9 @@ TEST_F(DataTest, PrefabFieldsOfEveryKindAreRead) {
   ASSERT_TRUE(h->spawn);
   EXPECT_EQ(h->spawn->rootName(), "Crumb");
   EXPECT_EQ(h->countAtAwake, 3) << "Awake runs after the fields are set";
+  EXPECT_FLOAT_EQ(h->area(), 4.0f);
+  EXPECT_EQ(h->areaSets, 1);
+  EXPECT_EQ(h->countAtSetArea, 3) << "set in the order the type binds its fields";
 
   GameObject* plate = Child(o, "Plate");
   ASSERT_NE(plate, nullptr);
@@ -100,6 +103,7 @@ TEST_F(DataTest, LiveObjectsCopyWithTheirBoundFieldsAndInnerReferences) {
   auto* h = root->AddComponent<TestHolder>();
   auto* p = arm->AddComponent<TestPiece>();
   h->count = 7;
+  h->SetArea(2.5f);
   h->target = arm;
   h->piece = p;
   p->owner = outside;
@@ -112,6 +116,8 @@ TEST_F(DataTest, LiveObjectsCopyWithTheirBoundFieldsAndInnerReferences) {
   auto* ch = copy->GetComponent<TestHolder>();
   EXPECT_EQ(ch->count, 7);
   EXPECT_EQ(ch->countAtAwake, 7);
+  EXPECT_FLOAT_EQ(ch->area(), 2.5f);
+  EXPECT_EQ(ch->areaSets, 1) << "copied through its setter";
   EXPECT_EQ(ch->target.Get(), copyArm);
   EXPECT_EQ(ch->piece.Get(), copyArm->GetComponent<TestPiece>());
   EXPECT_EQ(copyArm->GetComponent<TestPiece>()->owner.Get(), outside) << "outside the tree: shared";
