@@ -25,6 +25,8 @@ class AudioDevice {
   virtual void Advance(float seconds) = 0;
   virtual bool silent() const = 0;
   virtual int PlayingCount() const = 0;
+  // Everything holds while the application is paused (in the background).
+  virtual void SetPaused(bool paused) = 0;
 };
 
 class SilentAudioDevice final : public AudioDevice {
@@ -37,6 +39,7 @@ class SilentAudioDevice final : public AudioDevice {
   void Advance(float seconds) override;
   bool silent() const override { return true; }
   int PlayingCount() const override;
+  void SetPaused(bool paused) override { paused_ = paused; }
 
  private:
   struct Voice {
@@ -48,6 +51,7 @@ class SilentAudioDevice final : public AudioDevice {
   const Voice* Find(int voice) const;
   std::vector<Voice> voices_;
   int nextId_ = 1;
+  bool paused_ = false;
 };
 
 // SDL2_mixer. Null when no audio device can be opened (the reason goes to `error`).

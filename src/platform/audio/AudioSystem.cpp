@@ -48,6 +48,13 @@ void AudioSystem::Record(const std::shared_ptr<AudioClip>& clip, float volume, b
 }
 
 // Sounds run on the engine's unscaled time, as a real device plays on when the game is paused by time scale.
-void AudioSystem::BeforeUpdate() { device_->Advance(Time::unscaledDeltaTime()); }
+void AudioSystem::BeforeUpdate() {
+  bool paused = Engine::Current().applicationPaused();
+  if (paused != paused_) {
+    paused_ = paused;
+    device_->SetPaused(paused);
+  }
+  device_->Advance(Time::unscaledDeltaTime());
+}
 
 }  // namespace engine

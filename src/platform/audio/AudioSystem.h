@@ -43,6 +43,7 @@ class AudioSystem final : public EngineSystem {
 
  private:
   std::unique_ptr<AudioDevice> device_;
+  bool paused_ = false;
   std::array<PlayedSound, kHistorySize> history_;
   size_t historyCount_ = 0;
 };

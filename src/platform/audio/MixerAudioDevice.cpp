@@ -62,6 +62,13 @@ class MixerAudioDevice final : public AudioDevice {
   void Advance(float) override {}
   bool silent() const override { return false; }
   int PlayingCount() const override { return Mix_Playing(-1); }
+  void SetPaused(bool paused) override {
+    if (paused) {
+      Mix_Pause(-1);
+    } else {
+      Mix_Resume(-1);
+    }
+  }
 
   bool Open(std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -43,7 +43,7 @@ float SilentAudioDevice::Position(int voice) const {
 }
 
 void SilentAudioDevice::Advance(float seconds) {
-  if (seconds <= 0) return;
+  if (seconds <= 0 || paused_) return;
   for (size_t i = 0; i < voices_.size();) {
     Voice& v = voices_[i];
     float length = v.clip->length();

@@ -169,6 +169,19 @@ TEST_F(AudioTest, MissingOrBrokenClipLogsAndPlaysNothing) {
   EXPECT_EQ(AudioSystem::Get().historyCount(), 0u);
 }
 
+TEST_F(AudioTest, SoundsHoldWhileTheApplicationIsPaused) {
+  source->clip = Clip("half.wav");
+  source->Play();
+  Frames(15);
+  engine().SetApplicationPaused(true);
+  Frames(60);
+  EXPECT_TRUE(source->isPlaying());
+  EXPECT_NEAR(source->time(), 0.25f, 1e-4);
+  engine().SetApplicationPaused(false);
+  Frames(16);
+  EXPECT_FALSE(source->isPlaying());
+}
+
 TEST_F(AudioTest, PlayOnAwakeStartsWhenActive) {
   GameObject* o = Make("Music");
   o->SetActive(false);
