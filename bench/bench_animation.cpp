@@ -128,5 +128,45 @@ void BM_FiguresBurstsTweens(benchmark::State& state) {
 }
 BENCHMARK(BM_FiguresBurstsTweens)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The drawn cat: ten figures from the game's files, eating, chewing and licking, rendered off-screen.
+class Eater : public Component {
+ public:
+  Ref<Animator> animator;
+  int frames = 0;
+  void Update() override {
+    ++frames;
+    if (frames % 120 == 0) animator->Play("OpenMouth");
+    if (frames % 120 == 40) animator->Play("CloseMouth");
+  }
+};
+
+void BM_CatFigures(benchmark::State& state) {
+  Log::SetConsoleLevel(LogLevel::Warning);
+  EngineOptions options;
+  options.seed = 1;
+  Engine engine(options);
+  for (int i = 0; i < 10; ++i) {
+    GameObject* o = GameObject::Create("Cat");
+    o->transform().SetPosition({float(i % 5) * 2 - 4, float(i / 5) * 4 - 4, 0});
+    auto* animator = o->AddComponent<Animator>();
+    auto* figure = o->AddComponent<SkeletonAnimation>();
+    figure->Load("animations/cat/figure.json");
+    figure->SetSkin(i % 2 ? "boss" : "french");
+    animator->LoadController("animations/cat/controller.json");
+    auto* eater = o->AddComponent<Eater>();
+    eater->animator = animator;
+    eater->frames = i * 7;
+  }
+  engine.RunFrames(480);  // every state played, every picture rasterised
+  uint64_t before = bench::AllocationCount();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    engine.Frame();
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = double(bench::AllocationCount() - before) / double(frames ? frames : 1);
+}
+BENCHMARK(BM_CatFigures)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 BENCHMARK_MAIN();
