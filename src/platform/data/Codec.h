@@ -41,8 +41,14 @@ struct CloneContext {
   }
 };
 
+class ComponentType;
+template <typename T>
+bool ComponentTypeIs(const ComponentType& type);  // in ComponentRegistry.h
+
 // Resolved by the prefab reader; outside a prefab they report an error.
 int ResolveReference(ReadContext& context, std::string_view reference);
+// The object at `node` must end up with a component for which `matches` holds.
+void RequireComponent(ReadContext& context, int node, bool (*matches)(const ComponentType&), const char* typeName);
 PrefabRef LoadTemplate(ReadContext& context, std::string_view path);
 // A relative path inside the assets folder that names an existing file.
 bool CheckAssetPath(ReadContext& context, const std::string& path);
@@ -266,6 +272,9 @@ struct Codec<Ref<T>> {
       return false;
     }
     out = ResolveReference(c, j["ref"].get_ref<const std::string&>());
+    if constexpr (!std::is_same_v<T, GameObject> && !std::is_same_v<T, Transform>) {
+      if (out >= 0) RequireComponent(c, out, &ComponentTypeIs<T>, TypeNameOf<T>());
+    }
     return out >= 0;
   }
   static void Apply(const Stored& s, Ref<T>& out, const ApplyContext& a) {

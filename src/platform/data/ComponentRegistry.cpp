@@ -22,7 +22,8 @@ Component* ComponentType::AddTo(GameObject& object) const {
 }
 
 ComponentType& ComponentRegistry::Add(std::string name, std::type_index type, const char* typeName,
-                                      std::unique_ptr<Component> (*create)(), bool hasUpdate, bool hasLateUpdate) {
+                                      std::unique_ptr<Component> (*create)(), void (*throwPointer)(),
+                                      bool hasUpdate, bool hasLateUpdate) {
   auto& types = Types();
   ComponentType* existing = nullptr;
   for (auto& t : types)
@@ -40,6 +41,7 @@ ComponentType& ComponentRegistry::Add(std::string name, std::type_index type, co
   ComponentType& t = *existing;
   t.typeName_ = typeName;
   t.create_ = create;
+  t.throwPointer_ = throwPointer;
   t.hasUpdate_ = hasUpdate;
   t.hasLateUpdate_ = hasLateUpdate;
   return t;

@@ -23,6 +23,18 @@ class ComponentType {
   const FieldBinding<Component>* FindField(std::string_view name) const;
   // Adds a new component of this type to `object` (its hooks follow the engine's rules).
   Component* AddTo(GameObject& object) const;
+  // Whether components of this type are a B (B itself or one of its public bases).
+  template <typename B>
+  bool Is() const {
+    // A thrown T* is caught as B* exactly when T derives from B: no instance needed.
+    try {
+      throwPointer_();
+    } catch (B*) {
+      return true;
+    } catch (...) {
+    }
+    return false;
+  }
 
  private:
   friend class ComponentRegistry;
@@ -31,6 +43,7 @@ class ComponentType {
   std::type_index type_;
   const char* typeName_ = "Component";
   std::unique_ptr<Component> (*create_)() = nullptr;
+  void (*throwPointer_)() = nullptr;
   bool hasUpdate_ = false;
   bool hasLateUpdate_ = false;
   FieldList<Component> fields_;
@@ -55,7 +68,8 @@ class ComponentRegistry {
 
  private:
   static ComponentType& Add(std::string name, std::type_index type, const char* typeName,
-                            std::unique_ptr<Component> (*create)(), bool hasUpdate, bool hasLateUpdate);
+                            std::unique_ptr<Component> (*create)(), void (*throwPointer)(), bool hasUpdate,
+                            bool hasLateUpdate);
 };
 
 template <typename T>
@@ -65,10 +79,16 @@ Fields<T> ComponentRegistry::Register(std::string name) {
   constexpr bool hasUpdate = !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
   constexpr bool hasLateUpdate = !std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>;
   ComponentType& type = Add(std::move(name), std::type_index(typeid(T)), TypeNameOf<T>(),
-                            [] { return std::unique_ptr<Component>(new T()); }, hasUpdate, hasLateUpdate);
+                            [] { return std::unique_ptr<Component>(new T()); },
+                            [] { throw static_cast<T*>(nullptr); }, hasUpdate, hasLateUpdate);
   Fields<T> fields(type.fields_);
   if constexpr (Describable<T>) T::Describe(fields);
   return fields;
+}
+
+template <typename T>
+bool ComponentTypeIs(const ComponentType& type) {
+  return type.template Is<T>();
 }
 
 }  // namespace engine

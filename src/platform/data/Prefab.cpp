@@ -50,6 +50,7 @@ class PrefabBuilder {
     }
     Collect(doc, -1, "", true);
     ReadNodes();
+    CheckRequirements();
   }
 
   void ReadScene(const Json& doc) {
@@ -71,6 +72,11 @@ class PrefabBuilder {
       Collect(objects[i], -1, "", false);
     }
     ReadNodes();
+    CheckRequirements();
+  }
+
+  void Require(int node, bool (*matches)(const ComponentType&), const char* typeName) {
+    requirements_.push_back({node, matches, typeName, c_.path()});
   }
 
   int Resolve(std::string_view ref) {
@@ -97,6 +103,27 @@ class PrefabBuilder {
     std::string jsonPath;
     uint32_t node;
   };
+
+  struct Requirement {
+    int node;
+    bool (*matches)(const ComponentType&);
+    const char* typeName;
+    std::string jsonPath;
+  };
+
+  // References to components are checked once every object's components are known.
+  void CheckRequirements() {
+    for (const Requirement& r : requirements_) {
+      const Prefab::Node& n = p_.nodes_[size_t(r.node)];
+      bool found = false;
+      for (uint32_t k = 0; k < n.componentCount && !found; ++k)
+        found = r.matches(*p_.components_[n.firstComponent + k].type);
+      if (!found) {
+        ReadContext::At at(c_, r.jsonPath);
+        c_.Fail("dangling reference: the object '" + n.name + "' has no " + r.typeName);
+      }
+    }
+  }
 
   void AddPath(const std::string& path, int index) {
     auto [it, fresh] = paths_.emplace(path, index);
@@ -356,6 +383,7 @@ class PrefabBuilder {
   std::vector<Pending> pending_;
   std::map<std::string, int> paths_;
   std::map<std::string, int> ids_;
+  std::vector<Requirement> requirements_;
 };
 
 int ResolveReference(ReadContext& context, std::string_view reference) {
@@ -364,6 +392,10 @@ int ResolveReference(ReadContext& context, std::string_view reference) {
     return -1;
   }
   return context.prefab->Resolve(reference);
+}
+
+void RequireComponent(ReadContext& context, int node, bool (*matches)(const ComponentType&), const char* typeName) {
+  if (context.prefab) context.prefab->Require(node, matches, typeName);
 }
 
 PrefabRef LoadTemplate(ReadContext& context, std::string_view path) {

@@ -32,6 +32,8 @@ const BrokenCase kCases[] = {
      "broken/UnknownField.json at /components/0/fields/colour: unknown field 'colour' of TestHolder"},
     {"dangling reference", Kind::Prefab, "broken/Dangling",
      "broken/Dangling.json at /children/0/components/0/fields/target: dangling reference: no object 'Nowhere'"},
+    {"reference to a component the object lacks", Kind::Prefab, "broken/MissingComponent",
+     "broken/MissingComponent.json at /components/0/fields/piece: dangling reference: the object 'B' has no TestPiece"},
     {"reference cycle", Kind::Prefab, "broken/CycleA",
      "broken/CycleB.json at /children/0/prefab: reference cycle: broken/CycleA -> broken/CycleB -> broken/CycleA"},
     {"asset path leaving the assets", Kind::Prefab, "broken/EscapingAsset",

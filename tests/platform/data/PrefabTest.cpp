@@ -125,3 +125,15 @@ TEST_F(DataTest, LiveObjectsCopyWithTheirBoundFieldsAndInnerReferences) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(DataTest, RegisteredTypesKnowTheirBases) {
+  const ComponentType* piece = ComponentRegistry::Find("TestPiece");
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(ComponentRegistry::Find<TestPiece>(), piece);
+  EXPECT_TRUE(piece->Is<TestPiece>());
+  EXPECT_TRUE(piece->Is<Component>());
+  EXPECT_FALSE(piece->Is<TestHolder>());
+  EXPECT_EQ(ComponentRegistry::Find("Nope"), nullptr);
+}
+}  // namespace
