@@ -37,8 +37,12 @@ bool Animator::LoadController(const std::string& path) {
   return true;
 }
 
-void Animator::Awake() {
-  if (!controller_ && !controllerFile.empty()) LoadController(controllerFile.path);
+void Animator::Awake() { LoadControllerFile(); }
+
+void Animator::LoadControllerFile() {
+  if (controller_ || controllerFile.empty() || controllerFileTried_) return;
+  controllerFileTried_ = true;
+  LoadController(controllerFile.path);
 }
 
 void Animator::OnEnable() {
@@ -63,8 +67,11 @@ void Animator::Update() {
 }
 
 void Animator::EnsureState() const {
-  if (state_ >= 0 || !controller_ || !isActiveAndEnabled()) return;
+  if (state_ >= 0 || !isActiveAndEnabled()) return;
   auto* self = const_cast<Animator*>(this);
+  // Another component of the object may ask before this one has woken.
+  self->LoadControllerFile();
+  if (!controller_) return;
   if (!self->bound_) self->Bind(false);
   int state = pendingState_ >= 0 ? pendingState_ : controller_->defaultState();
   float time = pendingState_ >= 0 ? pendingTime_ : 0;
@@ -73,6 +80,7 @@ void Animator::EnsureState() const {
 }
 
 void Animator::Play(std::string_view name, int /*layer*/, float normalizedTime) {
+  LoadControllerFile();
   if (!controller_) {
     Log::Warning("Animator on '" + this->name() + "' has no controller; cannot play '" + std::string(name) + "'");
     return;

@@ -76,6 +76,7 @@ class Animator : public Component {
     int lastStep = -2;  // the step key applied last (sprite, active)
   };
   void EnsureState() const;
+  void LoadControllerFile();
   void Enter(int state, float time);
   void ApplyPose();
   void Bind(bool reportMissing);
@@ -85,7 +86,8 @@ class Animator : public Component {
   std::shared_ptr<const AnimatorController> controller_;
   std::vector<std::vector<Binding>> bindings_;  // per clip of the controller
   bool bound_ = false;
-  bool missingReported_ = false;  // paths not found are told once, after the first frame
+  bool missingReported_ = false;
+  bool controllerFileTried_ = false;  // paths not found are told once, after the first frame
   std::vector<unsigned char> triggers_;
   std::vector<std::pair<int, EventListener>> listeners_;
   int nextListenerId_ = 1;

@@ -81,3 +81,25 @@ TEST_F(MediaComponentsTest, CopyOfABuiltFigureHasOneSetOfParts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Reads the animator's clip length when it becomes active, as a short-lived effect does.
+class LifeFromClip : public Component {
+ public:
+  float length = -1;
+  void OnEnable() override { length = GetComponent<Animator>()->currentClipLength(); }
+};
+
+TEST_F(MediaComponentsTest, ClipLengthIsReadyForComponentsThatWakeFirst) {
+  GameObject* o = Make("FloatingText");
+  o->SetActive(false);
+  auto* reader = o->AddComponent<LifeFromClip>();
+  auto* animator = o->AddComponent<Animator>();
+  animator->controllerFile.path = "animations/cat/controller.json";
+  o->SetActive(true);  // the reader's OnEnable runs before the animator's Awake
+  EXPECT_FLOAT_EQ(reader->length, 2.0f);  // the cat's Idle
+  EXPECT_EQ(animator->currentStateName(), "Idle");
+}
+
+}  // namespace
