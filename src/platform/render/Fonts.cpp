@@ -14,6 +14,8 @@ namespace engine {
 
 namespace {
 std::atomic<uint64_t> g_generation{1};
+// fontconfig is not counted: the last library alive shuts it down.
+std::atomic<int> g_fontconfigUsers{0};
 
 // Alpha-weighted centre of a picture.
 glm::vec2 Centroid(const PixelImage& img) {
@@ -57,13 +59,18 @@ FontLibrary::~FontLibrary() {
   }
   fonts_.clear();
   if (ttfStarted_) TTF_Quit();
+  if (usesFontconfig_ && --g_fontconfigUsers == 0) FcFini();
 }
 
 const std::string& FontLibrary::FileOf(const std::string& family) {
   auto it = files_.find(family);
   if (it != files_.end()) return it->second;
   std::string file;
-  if (FcInit()) {
+  if (!usesFontconfig_ && FcInit()) {
+    usesFontconfig_ = true;
+    ++g_fontconfigUsers;
+  }
+  if (usesFontconfig_) {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
     if (pattern) {
       FcConfigSubstitute(nullptr, pattern, FcMatchPattern);

@@ -43,6 +43,7 @@ class FontLibrary {
   std::unordered_map<std::string, void*> fonts_;
   uint64_t generation_;
   bool ttfStarted_ = false;
+  bool usesFontconfig_ = false;
 };
 
 struct TextStyle {

@@ -80,6 +80,9 @@ TEST_F(WidgetTest, DropdownSelectionCallsBackWithTheIndex) {
   dd->SetValue(7);
   dd->SetValue(-1);
   EXPECT_EQ(dd->value(), 2);
+  // Left open when the scene goes: nothing dangles.
+  Tap({0, 300});
+  EXPECT_TRUE(dd->isOpen());
 }
 
 TEST_F(WidgetTest, InputFieldTakesTypingWhileFocused) {
