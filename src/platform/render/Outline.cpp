@@ -179,9 +179,10 @@ bool SpriteOutline(const std::string& path, Vector2 pivot, float pixelsPerUnit,
     std::vector<std::vector<glm::vec2>> rings;
   };
   static std::mutex mutex;
-  static std::map<std::tuple<std::string, int, float, float>, Traced> cache;
+  static std::map<std::tuple<std::string, int, float, float, int, float>, Traced> cache;
   std::lock_guard lock(mutex);
-  auto key = std::make_tuple(path, options.resolution, options.alphaThreshold, options.tolerance);
+  auto key = std::make_tuple(path, options.resolution, options.alphaThreshold, options.tolerance, options.maxCorners,
+                             options.minPartShare);
   auto it = cache.find(key);
   if (it == cache.end()) {
     Traced t;

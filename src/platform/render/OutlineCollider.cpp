@@ -10,7 +10,10 @@ namespace engine {
 
 PolygonCollider2D* OutlineCollider::collider() const { return gameObject().GetComponent<PolygonCollider2D>(); }
 
-void OutlineCollider::Awake() { Rebuild(); }
+void OutlineCollider::Awake() {
+  // A SpriteRenderer added later is picked up in LateUpdate.
+  if (GetComponent<SpriteRenderer>()) Rebuild();
+}
 
 void OutlineCollider::LateUpdate() {
   auto* sr = GetComponent<SpriteRenderer>();

@@ -97,6 +97,19 @@ TEST_F(OutlineColliderTest, RebuiltWhenThePictureChangesAndSeparatePartsStaySepa
   EXPECT_NEAR(Area(c), 0.5f, 0.015f);
 }
 
+TEST_F(OutlineColliderTest, ASpriteAddedAfterTheColliderIsTracedAtTheEndOfTheFrame) {
+  auto* go = Make("late");
+  testing_support::LogCapture log;
+  auto* oc = go->AddComponent<OutlineCollider>();
+  go->AddComponent<SpriteRenderer>()->SetSprite(
+      render_test::WriteSvg("disc.svg", 200, 200, "<circle cx='100' cy='100' r='100' fill='#E8553D'/>"));
+  EXPECT_EQ(oc->collider(), nullptr);
+  Frames(1);
+  ASSERT_NE(oc->collider(), nullptr);
+  EXPECT_NEAR(Area(oc->collider()), float(M_PI), 0.1f);
+  EXPECT_FALSE(log.Has("no SpriteRenderer"));
+}
+
 TEST_F(OutlineColliderTest, MissingOrEmptyPictureIsLoggedAndLeavesNoBrokenCollider) {
   auto empty = render_test::WriteSvg("empty.svg", 100, 100, "");
   for (const std::string& svg : {std::string("art/none/missing.svg"), empty}) {
