@@ -1,0 +1,103 @@
+#include "gameplay/boss/Boss.h"
+
+#include "gameplay/Seams.h"
+#include "gameplay/level/GamePlayManager.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/data/Prefab.h"
+#include "platform/physics/PolygonCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/storage/StoredSettings.h"
+#include "shell/player/SettingsManager.h"
+#include "shell/player/StoredKeys.h"
+#include "shell/screens/ScreenManager.h"
+
+using namespace engine;
+
+void Boss::Describe(Fields<Boss>& f) {
+  f.Field("items", &Boss::items)
+      .Field("health", &Boss::health)
+      .Field("damage", &Boss::damage)
+      .Field("timeForSmoothUpdateSlider", &Boss::timeForSmoothUpdateSlider)
+      .Field("soundSource", &Boss::soundSource)
+      .Field("deathSound", &Boss::deathSound)
+      .Field("bossDeathTemplates", &Boss::bossDeathTemplates)
+      .Field("brokenDishes", &Boss::brokenDishes);
+}
+
+void Boss::Start() {
+  maxHealth = health;
+  healthBarValue = 1;
+}
+
+Routine Boss::GlideHealthBar(float to) {
+  float from = healthBarValue;
+  float length = std::max(0.0001f, timeForSmoothUpdateSlider);
+  for (float t = 0; t < length; t += Time::deltaTime()) {
+    healthBarValue = from + (to - from) * (t / length);
+    co_await NextFrame();
+  }
+  healthBarValue = to;
+}
+
+void Boss::OnTakeDamage() {
+  if (dying_) return;
+  health -= damage;
+  if (healthBarRoutine) StopRoutine(healthBarRoutine);
+  healthBarRoutine = StartRoutine(GlideHealthBar(maxHealth > 0 ? std::max(0.0f, health / maxHealth) : 0.0f));
+  TBM::Player::Instance().score += 1;
+  seams::GameScreenUpdateUI();
+  SettingsManager& settings = SettingsManager::Instance();
+  settings.PlayPeekVibration();
+  if (GamePlayManager* gm = GamePlayManager::Instance()) gm->UpdateHealth(damage);
+  if (health <= 0) {
+    if (settings.isSoundTurnedOn && deathSound) deathSound->Play();
+    dying_ = true;
+    StartRoutine(Death());
+  } else if (settings.isSoundTurnedOn && soundSource) {
+    soundSource->Play();
+  }
+}
+
+void Boss::CatchWeapon(GameObject& collisionObject) { collisionObject.transform().SetParent(&transform(), true); }
+
+Routine Boss::Death() {
+  GamePlayManager* gm = GamePlayManager::Instance();
+  if (gm && gm->shootPanel) gm->shootPanel->SetActive(false);
+  Vector3 at = transform().position();
+  Quaternion rot = transform().rotation();
+  if (brokenDishes.empty()) Log::Info("Boss without dishes!");
+  for (auto& dish : brokenDishes)
+    if (dish) Instantiate(dish, nullptr, at, rot);
+  for (Transform* child : transform().children()) Destroy(&child->gameObject());
+  if (SpriteRenderer* r = GetComponent<SpriteRenderer>()) Destroy(r);
+  for (PolygonCollider2D* c : GetComponents<PolygonCollider2D>()) {
+    c->SetEnabled(false);
+    Destroy(c);
+  }
+  if (items) Destroy(items.Get());
+  for (auto& effect : bossDeathTemplates)
+    if (effect) Instantiate(effect, nullptr, at, rot);
+
+  if (gm && gm->IsSimpleGame()) co_await WaitForSeconds(1.5f);
+  ScreenManager* screens = ScreenManager::Instance();
+  if (screens && screens->blockScreen) screens->blockScreen->SetActive(true);
+  co_await WaitForSeconds(1.0f);
+  screens = ScreenManager::Instance();
+  if (screens && screens->blockScreen) screens->blockScreen->SetActive(false);
+  OnDeath();
+}
+
+void Boss::OnDeath() {
+  if (GamePlayManager* gm = GamePlayManager::Instance()) gm->OnBossDefeth();
+  StoredSettings::SetString(keys::kFirstLaunch, "true");
+  StoredSettings::Save();
+  Destroy(&gameObject());
+}
+
+void BrokenDishes::Start() {
+  if (Rigidbody2D* body = GetComponent<Rigidbody2D>()) body->AddRelativeForce(forceDirection);
+  Destroy(&gameObject(), 3.0f);
+}
+
+void BrokenDishes::Update() { transform().Rotate({0, 0, rotationSpeed}); }

@@ -1,0 +1,62 @@
+#include "gameplay/cat/BeatenFoodPiece.h"
+
+#include <algorithm>
+
+#include "gameplay/catalogue/CacheManager.h"
+#include "gameplay/level/GamePlayManager.h"
+#include "platform/physics/Rigidbody2D.h"
+
+using namespace engine;
+
+void BeatenFoodPiece::OnEnable() {
+  GamePlayManager* gm = GamePlayManager::Instance();
+  if (gm) gm->beatenPieces.push_back(&gameObject());
+  GameObject* cat = engine::Engine::Current().FindWithTag("Cat");
+  target = cat ? &cat->transform() : nullptr;
+  StartRoutine(Jump());
+  if (gm && gm->beatenPieces.size() == 1) gm->OnCatEatAnimation();
+  transform().SetLocalScale({1, 1, 1});
+  if (!pieceBody) pieceBody = GetComponent<Rigidbody2D>();
+  if (pieceBody) {
+    pieceBody->WakeUp();
+    pieceBody->AddRelativeForce(forceDirection, ForceMode2D::Impulse);
+  }
+}
+
+Routine BeatenFoodPiece::Jump() {
+  co_await WaitForSeconds(0.5f);
+  if (pieceBody) pieceBody->Sleep();
+  woveToCat = true;
+}
+
+void BeatenFoodPiece::Update() {
+  transform().Rotate({0, 0, rotationSpeed});
+  if (!woveToCat) return;
+  if (!target) {
+    Destroy(&gameObject());
+    return;
+  }
+  Vector3 d = target->position() - transform().position();
+  d.z = 0;
+  float s = speed * Time::deltaTime();
+  if (glm::length(d) <= s) {
+    if (DeletePiece()) return;
+    return;
+  }
+  transform().SetPosition(transform().position() + glm::normalize(d) * s);
+}
+
+bool BeatenFoodPiece::DeletePiece() {
+  CacheManager* cache = CacheManager::Instance();
+  if (cache && cache->beatenPiecesParent) transform().SetParent(cache->beatenPiecesParent.Get(), true);
+  gameObject().SetActive(false);
+  woveToCat = false;
+  GamePlayManager* gm = GamePlayManager::Instance();
+  if (!gm) return true;
+  auto& bits = gm->beatenPieces;
+  GameObject* self = &gameObject();
+  bits.erase(std::remove_if(bits.begin(), bits.end(), [self](const Ref<GameObject>& b) { return b.Get() == self || !b; }),
+             bits.end());
+  if (!bits.empty()) return true;
+  return gm->OnDeleteFood();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A broken bit of a cut piece: kicked away, hangs for half a second, then flies
+// into the cat's mouth and goes back into the pool.
+#include "platform/Engine.h"
+#include "platform/data/Fields.h"
+
+namespace engine {
+class Rigidbody2D;
+}
+
+class BeatenFoodPiece : public engine::Component {
+ public:
+  engine::Ref<engine::Transform> target;
+  float rotationSpeed = 3;
+  float speed = 600;  // units per second; templates set what fits their scene
+  bool woveToCat = false;
+  engine::Vector2 forceDirection{0, 0};
+  engine::Ref<engine::Rigidbody2D> pieceBody;
+  engine::Quaternion defaultRotation{1, 0, 0, 0};
+
+  // Back into the pool; true while other bits are still on their way.
+  bool DeletePiece();
+
+  void OnEnable() override;
+  void Update() override;
+
+  static void Describe(engine::Fields<BeatenFoodPiece>& f) {
+    f.Field("rotationSpeed", &BeatenFoodPiece::rotationSpeed)
+        .Field("speed", &BeatenFoodPiece::speed)
+        .Field("forceDirection", &BeatenFoodPiece::forceDirection);
+  }
+
+ private:
+  engine::Routine Jump();
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The cat below the food: plays its sounds as its animation states say and wears
+// the costume of the level's place on the map.
+#include "platform/Engine.h"
+#include "platform/data/Fields.h"
+
+namespace engine {
+class Animator;
+class AudioSource;
+class SkeletonAnimation;
+}  // namespace engine
+
+enum class Countries { USA = 0, Japan = 1, Normal = 2, France = 3, Boss = 4, Italian = 5 };
+
+class Cat : public engine::Component {
+ public:
+  enum class State { licking = 0, cheawing = 1, another = 2, smile = 3 };
+
+  static Cat* Instance() { return instance.Get(); }
+
+  engine::Ref<engine::Animator> catAnimator;
+  engine::Ref<engine::AudioSource> lickingSource, chewingSource, meowSource;
+  State currentState = State::another;
+  engine::Ref<engine::SkeletonAnimation> catSkeletonAnimation;
+
+  void SetSkin(Countries country);
+  static const char* SkinOf(Countries country);  // null for a value outside the table
+
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  static void Describe(engine::Fields<Cat>& f);
+
+ private:
+  void OnLicking();
+  void OnLookingUp();
+  void OnChewing();
+  engine::Routine FadeChewing();
+  static inline engine::Ref<Cat> instance;
+};

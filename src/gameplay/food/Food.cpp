@@ -1,0 +1,32 @@
+#include "gameplay/food/Food.h"
+
+#include "gameplay/Seams.h"
+#include "gameplay/food/FoodPiece.h"
+#include "gameplay/level/GamePlayManager.h"
+
+using namespace engine;
+
+void Food::Start() {
+  if (counted_) return;
+  counted_ = true;
+  maxPieceCount = pieceCount;
+}
+
+void Food::OnSpawnFood() {
+  for (auto& piece : foodsPieces) {
+    if (!piece) continue;
+    if (FoodPiece* fp = piece->GetComponent<FoodPiece>()) fp->OnInstantiate();
+  }
+}
+
+void Food::OnHitPiece() {
+  pieceCount -= 1;
+  GamePlayManager* gm = GamePlayManager::Instance();
+  if (pieceCount <= 0) {
+    if (gm) StartRoutine(gm->CreateNewFoodCo(&gameObject()));
+    TBM::Player::Instance().gold += 1;
+    seams::GameScreenUpdateUI();
+  } else if (gm && maxPieceCount > 0) {
+    gm->stageProgress = float(maxPieceCount - pieceCount) / float(maxPieceCount);
+  }
+}

@@ -1,0 +1,125 @@
+#include "gameplay/food/FoodPiece.h"
+
+#include "gameplay/Seams.h"
+#include "gameplay/catalogue/CacheManager.h"
+#include "gameplay/food/Food.h"
+#include "gameplay/food/PieceHitArea.h"
+#include "gameplay/level/GamePlayManager.h"
+#include "platform/data/Prefab.h"
+#include "platform/physics/PolygonCollider2D.h"
+#include "platform/render/SpriteRenderer.h"
+#include "shell/player/SettingsManager.h"
+#include "shell/ui/FloatingTextController.h"
+
+using namespace engine;
+
+SpriteRenderer* FoodPiece::Renderer() { return GetComponent<SpriteRenderer>(); }
+
+void FoodPiece::RemoveHitArea() {
+  ::RemoveHitArea(gameObject());
+  col = nullptr;
+}
+
+void FoodPiece::ShowPicture(const std::string& path) {
+  if (SpriteRenderer* r = Renderer()) r->SetSprite(path);
+}
+
+void FoodPiece::OnInstantiate() {
+  RemoveHitArea();
+  if (recreateAsBomb) {
+    SetAsBomb();
+    return;
+  }
+  GamePlayManager* gm = GamePlayManager::Instance();
+  food = gm && gm->level ? &gm->level->_foodPieceTemplate : nullptr;
+  if (!food) return;
+  ShowPicture(food->sprite.path);
+  col = FitHitArea(gameObject());
+}
+
+void FoodPiece::OnInstantiate(const FoodPieceTemplate& foodPieceTemplate, bool isBomb) {
+  RemoveHitArea();
+  if (recreateAsBomb || isBomb) {
+    SetAsBomb();
+  } else {
+    food = &foodPieceTemplate;
+    ShowPicture(food->sprite.path);
+    col = FitHitArea(gameObject());
+  }
+  _allow = false;
+}
+
+void FoodPiece::SetAsBomb() {
+  GamePlayManager* gm = GamePlayManager::Instance();
+  if (gm) ShowPicture(gm->bombSprite.path);
+  RemoveHitArea();
+  col = FitHitArea(gameObject());
+  gameObject().SetTag("Bomb");
+  gameObject().SetName("Bomb");
+  gameObject().SetLayer(kBombLayer);
+}
+
+void FoodPiece::SetAsPiece() {
+  recreateAsBomb = false;
+  if (SpriteRenderer* r = Renderer()) r->color = Color(1, 1, 1, 1);
+  RemoveHitArea();
+  gameObject().SetTag("FoodPiece");
+  gameObject().SetName("Piece");
+  gameObject().SetLayer(kPieceLayer);
+  SetEnabled(true);
+}
+
+void FoodPiece::OnTriggerEnter2D(Collider2D& other) {
+  if (!other.CompareTag("Weapon") || recreateAsBomb) return;
+  GamePlayManager* gm = GamePlayManager::Instance();
+  if (gm) gm->piecesOnKnife += 1;
+  OnHit(other.gameObject());
+  if (gm) gm->FoodCut();
+}
+
+void FoodPiece::OnHit(GameObject& /*weapon*/) {
+  SettingsManager& settings = SettingsManager::Instance();
+  settings.PlayPeekVibration();
+  if (settings.isSoundTurnedOn) seams::PlayFoodHitting();
+  GamePlayManager* gm = GamePlayManager::Instance();
+  if (_allow) {
+    if (gm && gm->food) {
+      if (Food* f = gm->food->GetComponent<Food>()) f->OnHitPiece();
+    }
+  } else if (gm && gm->IsSimpleGame()) {
+    TBM::Player::Instance().gold += 1;
+  }
+  if (FloatingTextController* texts = FloatingTextController::Instance())
+    texts->CreateFloatingText("+" + std::to_string(gm ? gm->piecesOnKnife : 1), transform());
+  DeletePiece();
+  SpawnBrokenPieces();
+}
+
+void FoodPiece::DeletePiece() {
+  if (_allow) {
+    if (Transform* holder = transform().parent()) holder->gameObject().SetActive(false);
+  } else {
+    gameObject().SetActive(false);
+  }
+}
+
+void FoodPiece::SpawnBrokenPieces() {
+  if (!food || food->beatenFoodPieces.empty()) return;
+  CacheManager* cache = CacheManager::Instance();
+  Vector3 position = transform().position();
+  Quaternion rotation = transform().rotation();
+  for (size_t i = 0; i < food->beatenFoodPieces.size(); ++i) {
+    GameObject* bit = nullptr;
+    if (_allow) {
+      bit = cache ? cache->TakeBeatenPiece(int(i)) : nullptr;
+      if (!bit) continue;  // every pooled bit of this kind is still on its way
+    } else if (food->beatenFoodPieces[i]) {
+      bit = Instantiate(food->beatenFoodPieces[i]);
+      bit->SetActive(false);
+    }
+    if (!bit) continue;
+    bit->transform().SetParent(nullptr, true);
+    bit->transform().SetPositionAndRotation(position, rotation);
+    bit->SetActive(true);
+  }
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Builds a piece's trigger area fitted to its current picture.
+#include "platform/Engine.h"
+
+namespace engine {
+class PolygonCollider2D;
+}
+
+// Removes the object's hit area (if any) and adds a new polygon trigger fitted
+// to the object's picture; returns it (null when the object shows no picture).
+engine::PolygonCollider2D* FitHitArea(engine::GameObject& object);
+void RemoveHitArea(engine::GameObject& object);

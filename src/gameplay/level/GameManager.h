@@ -1,0 +1,49 @@
+#pragma once
+// The top of the single-player game: the level list, starting levels, and what
+// happens when a level is decided (results saved, levels unlocked, end screens).
+#include <vector>
+
+#include "gameplay/catalogue/LevelData.h"
+#include "platform/Engine.h"
+#include "gameplay/cat/Cat.h"
+#include "shell/player/Player.h"
+
+class CacheManager;
+
+class GameManager : public engine::Component {
+ public:
+  using Countries = ::Countries;
+  static GameManager* Instance() { return instance.Get(); }
+  TBM::Player& player() const { return TBM::Player::Instance(); }
+
+  int killedBosses = 0;
+  int maxHealthCount = 3;
+  std::vector<LevelData> levels;
+  engine::Ref<engine::GameObject> fortuneWheel;
+  engine::Ref<CacheManager> cacheManager;
+
+  void StartLevel(int level);
+  void OnTimeChallange();
+  void OnBossChallange();
+  void StopGameProcess();
+  void SaveGameData();
+  void BackToHomeScreen();
+  void PlayAgain();
+  void GameOver();
+  void GameOverTime(bool win);
+  void GameOverBoss(bool win);
+  void OnClickNoThanks();
+  void OnBossDefeated();
+  void UnlockNextLevels();
+  void ShowFortuneWheel();
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  static void Describe(engine::Fields<GameManager>& f);
+
+ private:
+  void EndLevel();
+  static inline engine::Ref<GameManager> instance;
+};

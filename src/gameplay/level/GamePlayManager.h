@@ -1,0 +1,135 @@
+#pragma once
+// The level controller: runs one single-player level from its start to its end
+// (stages, bombs, lives, the boss stage, the switch between the kinds of level).
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gameplay/catalogue/AssetRecord.h"
+#include "gameplay/catalogue/Challenges.h"
+#include "gameplay/catalogue/LevelData.h"
+#include "platform/Engine.h"
+#include "platform/data/DataTypes.h"
+#include "shell/player/Player.h"
+
+namespace engine {
+class Animator;
+class SpriteRenderer;
+}  // namespace engine
+class FoodTweener;
+class CurvedMovePieace;
+class Weapon;
+
+class GamePlayManager : public engine::Component {
+ public:
+  enum class GameType { game = 0, bossFight = 1, timeFight = 2 };
+  using Direction = ::Direction;
+
+  static GamePlayManager* Instance() { return instance.Get(); }
+  TBM::Player& player() const { return TBM::Player::Instance(); }
+
+  // --- scene values ---
+  engine::Ref<engine::GameObject> shootPanel;
+  engine::Ref<FoodTweener> foodTweener;
+  engine::Ref<engine::Animator> missingGradient;
+  engine::Ref<engine::Animator> catAnimator;
+  engine::Ref<engine::Component> catRenderer;  // draws the cat; switched on at level start
+  engine::Ref<engine::GameObject> catsShadow;
+  engine::PrefabRef catBomb;
+  engine::AssetPath bombSprite;
+  float timeBeforeCreatingFood = 0.6f;
+  engine::PrefabRef bossChallangeParents;
+  engine::PrefabRef _curvedMovePieace;
+  engine::AssetPath _bgSimpleGame, _bgSimplePaternGame, _bgTimeGame, _bgTimePaternGame, _bgBossGame,
+      _bgBossPaternGame;
+  AssetRecord<TimeLevelData> _timeLevelData;
+  AssetRecord<BossChallange> _bossChallangeItemData;
+
+  // --- state ---
+  const LevelData* level = nullptr;
+  std::vector<engine::Ref<engine::GameObject>> beatenPieces;
+  engine::Ref<engine::GameObject> food;
+  engine::Ref<engine::GameObject> food1;
+  std::vector<engine::Ref<engine::GameObject>> pieceOfCurrentFood;
+  float levelSpeedScale = 1;
+  int activeStage = 0;
+  int activeLevel = 1;
+  float levelProgress = 0;
+  float stageProgress = 0;
+  float progressPercent = 0;
+  bool isAvailableToContinue = true;
+  int piecesOnKnife = 0;
+  bool bossFight = false;
+  bool touchBomb = false;
+  bool immortality = false;
+  bool gameOver = false;
+  bool gameOverChallange = false;
+  engine::RoutineHandle onBombExplosionCo;
+  std::vector<engine::Ref<CurvedMovePieace>> _curvedPiace;
+  engine::RoutineHandle _timeLevelRoutine, _foodFlyRoutine;
+  bool _timerIsActive = false;
+  float _time = 0;
+  int _foodCount = 0;
+  bool _timeIsFinish = false;
+  float _countCurrent = 0;
+  float _countMax = 10;
+  GameType _currentGameType = GameType::game;
+
+  // --- operations ---
+  void StartLevel(int currentLevel);
+  void BossLevelStart();
+  void StartAgain(int level);
+  bool IsSimpleGame() const { return _currentGameType == GameType::game; }
+  bool IsBossGame() const { return _currentGameType == GameType::bossFight; }
+  bool IsTimeGame() const { return _currentGameType == GameType::timeFight; }
+  bool AllowUpdate() const { return IsSimpleGame(); }
+  void CreateNewFood();
+  engine::Routine CreateNewFoodCo(engine::Ref<engine::GameObject> sender);
+  void FindAllActivePiecesOfFood();
+  void ReplacePieceOfFoodWithBomb(int replaceCount);
+  void CalculateProgressPercent();
+  // A flying weapon reached the wall: scores the throw (a life when it cut nothing).
+  void SettleThrow(Weapon& weapon);
+  void OnMishit(int lostLifes);
+  void OnLoseAllLifes();
+  void RestoreHealth();
+  void Resume();
+  void Pause() { _timerIsActive = false; }
+  void OnStartToPlay();
+  void OnBombExplosion(engine::GameObject& go);
+  void DeleteAllBeatenPieces();
+  bool OnDeleteFood();
+  void OnCatEatAnimation();
+  void DeleteFood(engine::GameObject* f);
+  engine::Routine StartFightWithBoss();
+  void CreateBoss();
+  void OnBossDefeth();
+  void UpdateHealth(float damageMinus);
+  void SetBoss();
+  void StopCount();
+  void FoodCut();  // counts a cut in a time challenge
+  std::string GetLevelText() const;
+  std::string GetLevelBossText() const;
+  std::string GetLevelTimeText() const;
+  std::string GetTextCurrentBossLevel() const;
+  std::string GetTextCurrentLevel() const;
+  int GetCurrentLevelTimeData() const;
+  int GetCurrentLevelBossData() const;
+  void SetStartCatPosition();
+  engine::Routine Delay(float time, std::function<void()> onDelayFinished);
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  // Number of stages of the running level.
+  int StageCount() const { return level ? int(level->_stageData.size()) : 0; }
+
+  static void Describe(engine::Fields<GamePlayManager>& f);
+
+ private:
+  engine::Routine ExplosionRoutine(engine::Ref<engine::GameObject> go);
+  void DestroyChildren();
+  void DestroyFlyingPieces();
+  static inline engine::Ref<GamePlayManager> instance;
+};

@@ -1,0 +1,107 @@
+#include "gameplay/weapons/Shooter.h"
+
+#include "gameplay/weapons/Weapon.h"
+#include "platform/animation/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/data/Prefab.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "platform/storage/StoredSettings.h"
+#include "shell/player/SettingsManager.h"
+#include "shell/player/StoredKeys.h"
+
+using namespace engine;
+
+void Shooter::Describe(Fields<Shooter>& f) {
+  f.Field("weponShootingSoundSource", &Shooter::weponShootingSoundSource)
+      .Field("weaponsShadow", &Shooter::weaponsShadow)
+      .Field("weaponTemplate", &Shooter::weaponTemplate)
+      .Field("shootDirection", &Shooter::shootDirection)
+      .Field("accelerationOfShooting", &Shooter::accelerationOfShooting)
+      .Field("accelerationOfRotation", &Shooter::accelerationOfRotation)
+      .Field("offset", &Shooter::offset);
+}
+
+void Shooter::Awake() { instance = this; }
+
+void Shooter::OnDestroy() {
+  if (instance.Get() == this) instance = nullptr;
+}
+
+void Shooter::OnDisable() { DeleteWeapon(); }
+
+void Shooter::Start() {
+  if (StoredSettings::HasKey(keys::kActiveWeapon)) {
+    activeWeaponID = StoredSettings::GetInt(keys::kActiveWeapon);
+  } else {
+    activeWeaponID = 1;
+    StoredSettings::SetInt(keys::kActiveWeapon, 1);
+  }
+  SelectWeapon();
+}
+
+void Shooter::SelectWeapon() {
+  for (const WeaponData& wd : allWeapons) {
+    if (wd.weaponId == activeWeaponID) {
+      activeWeaponData = &wd;
+      weaponTemplate = wd.weaponTemplate;
+      return;
+    }
+  }
+}
+
+void Shooter::SelectWeaponData(const WeaponData& wd) {
+  activeWeaponID = wd.weaponId;
+  StoredSettings::SetInt(keys::kActiveWeapon, activeWeaponID);
+  SelectWeapon();
+  if (weapon) {
+    Weapon* w = weapon->GetComponent<Weapon>();
+    if (w && !w->isFired) {
+      DeleteWeapon();
+      CreateNewWeapon();
+    }
+  }
+}
+
+void Shooter::DeleteWeapon() {
+  if (weapon) {
+    Weapon* w = weapon->GetComponent<Weapon>();
+    if (!w || !w->isFired) Destroy(weapon.Get());
+  }
+  weapon = nullptr;
+}
+
+void Shooter::CreateNewWeapon() {
+  if (_gameIsOver) return;
+  if (weaponsShadow) weaponsShadow->SetActive(true);
+  Weapon* existing = weapon ? weapon->GetComponent<Weapon>() : nullptr;
+  bool make = !weapon || weapon->IsDestroyPending() || (existing && existing->isFired);
+  if (!make || !weaponTemplate) return;
+  bool first = !weapon;
+  weapon = Instantiate(weaponTemplate, nullptr, transform().position(), transform().rotation());
+  if (first && weponShootingSoundSource) {
+    if (Weapon* w = weapon->GetComponent<Weapon>(); w && !w->ShootAudioClip().empty())
+      weponShootingSoundSource->SetClip(w->ShootAudioClip().path);
+  }
+}
+
+void Shooter::Shoot() {
+  if (!_allowShoot) return;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (weaponsShadow) weaponsShadow->SetActive(false);
+    if (!weapon || weapon->IsDestroyPending()) {
+      CreateNewWeapon();
+      if (!weapon || weapon->IsDestroyPending()) return;  // no weapon may be made
+      continue;
+    }
+    Weapon* w = weapon->GetComponent<Weapon>();
+    if (!w || w->isFired) return;
+    w->state = WeaponState::fly;
+    if (w->weaponAnimator) w->weaponAnimator->SetEnabled(false);
+    Vector2 dir = glm::length(shootDirection) > 0 ? glm::normalize(shootDirection) : Vector2(0, 1);
+    if (w->_rigidBody) w->_rigidBody->AddForce(dir * accelerationOfShooting, ForceMode2D::Impulse);
+    w->desiredRotation *= accelerationOfRotation;
+    w->isFired = true;
+    if (SettingsManager::Instance().isSoundTurnedOn && weponShootingSoundSource) weponShootingSoundSource->Play();
+    return;
+  }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The launcher: keeps one weapon waiting at the launch point and throws it on a tap.
+#include <vector>
+
+#include "gameplay/weapons/WeaponData.h"
+#include "platform/Engine.h"
+
+namespace engine {
+class AudioSource;
+}
+
+class Shooter : public engine::Component {
+ public:
+  enum class WeaponState { idle = 0, fly = 1, entering = 2, inBoss = 3 };
+
+  static Shooter* Instance() { return instance.Get(); }
+
+  engine::Ref<engine::AudioSource> weponShootingSoundSource;
+  engine::Ref<engine::GameObject> weaponsShadow;
+  engine::PrefabRef weaponTemplate;
+  engine::Vector2 shootDirection{0, 1};
+  float accelerationOfShooting = 30;
+  float accelerationOfRotation = 1;
+  const WeaponData* activeWeaponData = nullptr;
+  std::vector<WeaponData> allWeapons;
+  engine::Ref<engine::GameObject> weapon;
+  int activeWeaponID = 1;
+  engine::Vector3 offset{0, 0.3f, 0};
+  bool _allowShoot = true;
+  bool _gameIsOver = false;
+
+  void Shoot();
+  void CreateNewWeapon();
+  void DeleteWeapon();
+  void SelectWeapon();
+  void SelectWeaponData(const WeaponData& wd);
+  void AllowShoot(bool allow) { _allowShoot = allow; }
+  void AllowSpawn() { _gameIsOver = false; }
+  void DeniedSpawn() { _gameIsOver = true; }
+
+  void Awake() override;
+  void Start() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  static void Describe(engine::Fields<Shooter>& f);
+
+ private:
+  static inline engine::Ref<Shooter> instance;
+};

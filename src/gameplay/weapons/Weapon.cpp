@@ -1,0 +1,206 @@
+#include "gameplay/weapons/Weapon.h"
+
+#include <cmath>
+
+#include "gameplay/Seams.h"
+#include "gameplay/boss/Boss.h"
+#include "gameplay/level/GamePlayManager.h"
+#include "platform/animation/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/Collision2D.h"
+#include "platform/physics/PolygonCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
+#include "shell/player/SettingsManager.h"
+#include "shell/ui/FloatingTextController.h"
+
+using namespace engine;
+
+namespace {
+constexpr float kOverlapNeeded = 15.0f;  // per cent of the body inside the boss
+constexpr int kOverlapSteps = 40;
+constexpr float kStep = 0.05f;
+const Vector2 kBounceForce{500, -150};
+}  // namespace
+
+void Weapon::Describe(Fields<Weapon>& f) {
+  f.Field("_collider", &Weapon::_collider)
+      .Field("_rigidBody", &Weapon::_rigidBody)
+      .Field("_bladeCollider", &Weapon::_bladeCollider)
+      .Field("_handleCollider", &Weapon::_handleCollider)
+      .Field("_shootAudioClip", &Weapon::_shootAudioClip)
+      .Field("_useShine", &Weapon::_useShine)
+      .Field("weaponAnimator", &Weapon::weaponAnimator)
+      .Field("rikochetSound", &Weapon::rikochetSound)
+      .Field("desiredRotation", &Weapon::desiredRotation)
+      .Field("rotate", &Weapon::rotate)
+      .Field("_useOwnRotate", &Weapon::_useOwnRotate)
+      .Field("_rotation", &Weapon::_rotation)
+      .Field("speed", &Weapon::speed);
+}
+
+int Weapon::GetReceivedPoints(int countOfPiece) {
+  int points = 0;
+  for (int i = 0; i <= countOfPiece; ++i) points += i;
+  return points;
+}
+
+void Weapon::OnGetRotate() { _rotation = transform().eulerAngles(); }
+
+void Weapon::Start() {
+  state = WeaponState::idle;
+  if (!_rigidBody) _rigidBody = GetComponent<Rigidbody2D>();
+  if (!_collider) _collider = GetComponent<PolygonCollider2D>();
+  if (_useShine) StartRoutine(Shine());
+  if (_useOwnRotate) transform().SetEulerAngles(_rotation);
+}
+
+Routine Weapon::Shine() {
+  for (;;) {
+    co_await WaitForSeconds(float(Random::Range(2, 6)));
+    if (weaponAnimator) weaponAnimator->SetTrigger("shine");
+  }
+}
+
+void Weapon::Update() {
+  if (state == WeaponState::fly && rotate) transform().Rotate({0, 0, speed * Time::deltaTime()});
+}
+
+void Weapon::OnTriggerEnter2D(Collider2D& other) {
+  if (state != WeaponState::fly) return;
+  GamePlayManager* gm = GamePlayManager::Instance();
+  if (other.CompareTag("BOSS") && !isInBoss) {
+    if (_bossTriggered) return;
+    _bossTriggered = true;
+    boss = other.GetComponent<Boss>();
+    if (!boss) boss = other.gameObject().GetComponentInParent<Boss>();
+    if (gm && gm->IsSimpleGame()) {
+      if (_bladeCollider) _bladeCollider->SetEnabled(false);
+      Shooter* shooter = Shooter::Instance();
+      transform().SetPosition(transform().position() + (shooter ? shooter->offset : Vector3(0)));
+      if (boss) transform().SetParent(&boss->transform(), true);
+      OnHitInTheBoss();
+      if (FloatingTextController* texts = FloatingTextController::Instance()) texts->CreateFloatingText("+1", transform());
+      if (boss) boss->OnTakeDamage();
+      state = WeaponState::inBoss;
+      if (_bladeCollider) _bladeCollider->SetEnabled(true);
+    } else if (boss) {
+      _polygonCollider2D = dynamic_cast<PolygonCollider2D*>(&other);
+      Vector3 toBoss = boss->transform().position() - transform().position();
+      FixCollision(glm::length(toBoss) > 0 ? glm::normalize(toBoss) : Vector3(0, 1, 0));
+    }
+    return;
+  }
+  if (other.CompareTag("Bomb") && !_bombTriggered) {
+    _bombTriggered = true;
+    if (_collider) _collider->SetEnabled(false);
+    if (_bladeCollider) _bladeCollider->SetEnabled(false);
+    if (_handleCollider) _handleCollider->SetEnabled(false);
+    if (gm) gm->OnBombExplosion(other.gameObject());
+    Destroy(&gameObject());
+  }
+}
+
+void Weapon::OnHitInTheBoss() {
+  if (_rigidBody) {
+    _rigidBody->Sleep();
+    _rigidBody->SetBodyType(RigidbodyType2D::Kinematic);
+  }
+  rotate = false;
+  if (Shooter* s = Shooter::Instance()) s->CreateNewWeapon();
+  isInBoss = true;
+}
+
+ConvexPolygon2D Weapon::WorldPolygon(const PolygonCollider2D& collider) {
+  std::vector<Vector2> corners;
+  if (collider.pieceCount() > 0) collider.GetWorldPiece(0, corners);
+  return ConvexPolygon2D(std::move(corners));
+}
+
+float Weapon::GetIntersect() {
+  if (!_collider || !_polygonCollider2D) return 0;
+  ConvexPolygon2D body = WorldPolygon(*_collider);
+  float area = body.SignedPolygonArea();
+  if (area <= 0) return 0;
+  // A traced boss outline is split into convex pieces: the overlap is their sum.
+  float overlap = 0;
+  std::vector<Vector2> corners;
+  for (int i = 0; i < _polygonCollider2D->pieceCount(); ++i) {
+    _polygonCollider2D->GetWorldPiece(i, corners);
+    _intersecRegion = _geometryHelper.GetIntersectionOfPolygons(body, ConvexPolygon2D(corners));
+    overlap += _intersecRegion.SignedPolygonArea();
+  }
+  return overlap * 100.0f / area;
+}
+
+void Weapon::FixCollision(const Vector3& forward) {
+  forwardTest = forward;
+  if (_rigidBody) {
+    _rigidBody->SetBodyType(RigidbodyType2D::Kinematic);
+    _rigidBody->SetVelocity({0, 0});
+  }
+  if (boss) transform().SetParent(&boss->transform(), true);
+  transform().SetPosition(transform().position() + Vector3(0, 0.1f, 0));
+  for (int moves = 0;; ++moves) {
+    if (GetIntersect() >= kOverlapNeeded) break;
+    Vector3 here = transform().position();
+    Vector3 towards = boss ? boss->transform().position() - here : forward;
+    towards.z = 0;
+    if (glm::length(towards) > 0) towards = glm::normalize(towards);
+    transform().SetPosition(here + towards * kStep);
+    if (moves + 1 > kOverlapSteps) {
+      // No hold found: it bounces off.
+      transform().SetParent(nullptr, true);
+      if (_rigidBody) _rigidBody->SetBodyType(RigidbodyType2D::Dynamic);
+      if (!ricoshet.IsRunning()) ricoshet = StartRoutine(Ricochet());
+      if (_rigidBody) _rigidBody->AddForce(kBounceForce);
+      return;
+    }
+  }
+  OnHitInTheBoss();
+  if (FloatingTextController* texts = FloatingTextController::Instance()) texts->CreateFloatingText("+1", transform());
+  if (boss) boss->OnTakeDamage();
+  state = WeaponState::inBoss;
+  if (_bladeCollider) _bladeCollider->SetEnabled(true);
+}
+
+void Weapon::OnCollisionEnter2D(Collision2D& collision) {
+  GameObject* other = collision.gameObject;
+  if (!other) return;
+  if (!other->CompareTag("Wall")) {
+    if (state == WeaponState::inBoss) {
+      if (_collider) _collider->SetEnabled(false);
+      return;
+    }
+    Weapon* otherWeapon = other->GetComponent<Weapon>();
+    bool bothStuck = otherWeapon && isInBoss && otherWeapon->isInBoss;
+    if (state == WeaponState::fly && otherWeapon && !bothStuck && !_collisionExist && !_bossTriggered) {
+      if (SettingsManager::Instance().isSoundTurnedOn && rikochetSound) rikochetSound->Play();
+      _rikoshet = true;
+      if (_collider) _collider->SetEnabled(false);
+      if (_bladeCollider) _bladeCollider->SetEnabled(false);
+      if (_handleCollider) _handleCollider->SetEnabled(false);
+      if (!ricoshet.IsRunning()) ricoshet = StartRoutine(Ricochet());
+    }
+    return;
+  }
+  if (_collisionExist || _rikoshet) return;
+  _collisionExist = true;
+  if (GamePlayManager* gm = GamePlayManager::Instance()) gm->SettleThrow(*this);
+}
+
+Routine Weapon::Ricochet() {
+  if (GamePlayManager* gm = GamePlayManager::Instance()) gm->piecesOnKnife = 0;
+  if (!isInBoss && _rigidBody) _rigidBody->AddForce(kBounceForce);
+  SettingsManager::Instance().PlayPopVibration();
+  co_await WaitForSeconds(0.5f);
+  if (Shooter* s = Shooter::Instance()) s->CreateNewWeapon();
+  if (GamePlayManager* gm = GamePlayManager::Instance()) gm->OnMishit(1);
+  seams::GameScreenUpdateUI();
+  co_await WaitForSeconds(1.0f);
+  Vector3 from = transform().localScale();
+  for (float elapsed = 0; elapsed < 1.0f; elapsed += Time::deltaTime()) {
+    transform().SetLocalScale(from * (1.0f - elapsed));
+    co_await NextFrame();
+  }
+  Destroy(&gameObject());
+}

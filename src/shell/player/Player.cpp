@@ -1,0 +1,62 @@
+#include "shell/player/Player.h"
+
+#include <memory>
+
+#include "platform/Engine.h"
+#include "platform/storage/StoredSettings.h"
+#include "shell/player/StoredKeys.h"
+#include "shell/Seams.h"
+
+namespace TBM {
+
+namespace {
+std::unique_ptr<Player>& Slot() {
+  static std::unique_ptr<Player> instance;
+  return instance;
+}
+}  // namespace
+
+Player& Player::Instance() {
+  if (!Slot()) Slot().reset(new Player());
+  return *Slot();
+}
+
+void Player::Reset() { Slot().reset(); }
+
+Player::Player() {
+  using engine::StoredSettings;
+  for (const char* key : {keys::kScore, keys::kGold, keys::kLevel, keys::kBossFight}) {
+    if (!StoredSettings::HasKey(key)) StoredSettings::SetInt(key, 0);
+  }
+  if (!StoredSettings::HasKey(keys::kPlayerName)) StoredSettings::SetString(keys::kPlayerName, "");
+  playerName = StoredSettings::GetString(keys::kPlayerName);
+  score = 0;
+  gold = StoredSettings::GetInt(keys::kGold);
+  theHighestLevel = StoredSettings::GetInt(keys::kLevel);
+  bossFight = StoredSettings::GetInt(keys::kBossFight);
+  lifeCount = 2;
+  seams::HomeScreenRefresh();
+}
+
+void Player::GameOver() {
+  lifeCount = 2;
+  score = 0;
+}
+
+void Player::ResetPlayerData() { score = 0; }
+
+void Player::BUYHeard() { lifeCount = 3; }
+
+void Player::SpendGold(int coast) {
+  gold -= coast;
+  engine::StoredSettings::SetInt(keys::kGold, gold);
+  engine::StoredSettings::Save();
+}
+
+void Player::WinNetwork() {
+  gold += 1;
+  engine::StoredSettings::SetInt(keys::kGold, gold);
+  engine::StoredSettings::Save();
+}
+
+}  // namespace TBM

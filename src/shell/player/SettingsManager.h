@@ -1,0 +1,50 @@
+#pragma once
+// The sound and vibration switches, and the few sounds and vibrations the game
+// asks for through them.
+#include <functional>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/data/Fields.h"
+
+namespace engine {
+class AudioSource;
+}
+
+class SettingsManager : public engine::Component {
+ public:
+  // The registered manager; made on a new object "SoundManager" when there is none.
+  static SettingsManager& Instance();
+  static bool Exists() { return bool(_instance); }
+
+  bool isSoundTurnedOn = false;
+  bool isVibrationTurnedOn = false;
+  engine::Ref<engine::AudioSource> buttonSound, bombExplosion, bossDeath;
+  bool bombIsVibrating = false;
+  std::vector<std::function<void()>> onChange;
+
+  void TurnOnVibration();
+  void TurnOffVibration();
+  void TurnOnSound();
+  void TurnOffSound();
+  void UpdateSound();
+  void PlayPeekVibration();
+  void PlayPopVibration();
+  void PlayHandheldVibration();
+  void PlayButtonSound();
+  void PlayBombExplosion();
+  void PlayBossDefeatedSound();
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  static void Describe(engine::Fields<SettingsManager>& f) {
+    f.Field("buttonSound", &SettingsManager::buttonSound)
+        .Field("bombExplosion", &SettingsManager::bombExplosion)
+        .Field("bossDeath", &SettingsManager::bossDeath);
+  }
+
+ private:
+  static inline engine::Ref<SettingsManager> _instance;
+};

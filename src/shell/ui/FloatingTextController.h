@@ -1,0 +1,45 @@
+#pragma once
+// The short rising texts ("+1", "+3") shown where something was hit.
+#include <string>
+
+#include "platform/Engine.h"
+#include "platform/data/DataTypes.h"
+#include "platform/data/Fields.h"
+
+namespace engine {
+class Animator;
+}
+
+class FloatingText : public engine::Component {
+ public:
+  engine::Ref<engine::Animator> animator;
+  std::string damageText;
+
+  void SetText(const std::string& text);
+  void OnEnable() override;
+
+  static void Describe(engine::Fields<FloatingText>& f) { f.Field("animator", &FloatingText::animator); }
+};
+
+class FloatingTextController : public engine::Component {
+ public:
+  static FloatingTextController* Instance() { return _instance.Get(); }
+
+  engine::PrefabRef popupText;
+  engine::Ref<engine::Transform> canvas;
+
+  // A copy of the template at the world position of `location`, showing `text`.
+  FloatingText* CreateFloatingText(const std::string& text, const engine::Transform& location);
+
+  void Awake() override { _instance = this; }
+  void OnDestroy() override {
+    if (_instance.Get() == this) _instance = nullptr;
+  }
+
+  static void Describe(engine::Fields<FloatingTextController>& f) {
+    f.Field("popupText", &FloatingTextController::popupText).Field("canvas", &FloatingTextController::canvas);
+  }
+
+ private:
+  static inline engine::Ref<FloatingTextController> _instance;
+};
