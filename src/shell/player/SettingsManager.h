@@ -7,9 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/data/Fields.h"
 
-namespace engine {
-class AudioSource;
-}
+#include "platform/audio/AudioSource.h"
 
 class SettingsManager : public engine::Component {
  public:

@@ -4,10 +4,8 @@
 #include "platform/Engine.h"
 #include "platform/data/Fields.h"
 
-namespace engine {
-class Animator;
-class SkeletonAnimation;
-}  // namespace engine
+#include "platform/animation/Animator.h"
+#include "platform/animation/SkeletonAnimation.h"
 
 class ScreenManager : public engine::Component {
  public:

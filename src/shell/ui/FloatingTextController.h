@@ -6,9 +6,7 @@
 #include "platform/data/DataTypes.h"
 #include "platform/data/Fields.h"
 
-namespace engine {
-class Animator;
-}
+#include "platform/animation/Animator.h"
 
 class FloatingText : public engine::Component {
  public:
