@@ -1,11 +1,26 @@
 #include "app/Registration.h"
 
+#include "gameplay/boss/Boss.h"
+#include "gameplay/cat/BeatenFoodPiece.h"
+#include "gameplay/cat/Cat.h"
+#include "gameplay/catalogue/CacheManager.h"
+#include "gameplay/food/Food.h"
+#include "gameplay/food/FoodPiece.h"
+#include "gameplay/food/FoodTweener.h"
+#include "gameplay/level/GameManager.h"
+#include "gameplay/level/GamePlayManager.h"
+#include "gameplay/weapons/Shooter.h"
+#include "gameplay/weapons/Weapon.h"
 #include "platform/Engine.h"
 #include "platform/animation/MediaComponents.h"
 #include "platform/animation/demo/AnimationDemo.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/physics/PhysicsRegistration.h"
+#include "platform/render/RenderRegistration.h"
 #include "platform/ui/UiDemoScene.h"
+#include "shell/player/SettingsManager.h"
+#include "shell/screens/ScreenManager.h"
+#include "shell/ui/FloatingTextController.h"
 
 void RegisterScenes() {
   // The built-in "Empty" scene is always there; game scenes join it here.
@@ -14,7 +29,27 @@ void RegisterScenes() {
 }
 
 void RegisterComponents() {
+  using engine::ComponentRegistry;
   engine::RegisterPhysicsComponents();
   engine::RegisterMediaComponents();
-  // Game components join here, e.g. engine::ComponentRegistry::Register<Knife>("Knife");
+  engine::RegisterRenderComponents();
+
+  ComponentRegistry::Register<SettingsManager>("SettingsManager");
+  ComponentRegistry::Register<ScreenManager>("ScreenManager");
+  ComponentRegistry::Register<FloatingTextController>("FloatingTextController");
+  ComponentRegistry::Register<FloatingText>("FloatingText");
+
+  ComponentRegistry::Register<GameManager>("GameManager");
+  ComponentRegistry::Register<GamePlayManager>("GamePlayManager");
+  ComponentRegistry::Register<CacheManager>("CacheManager");
+  ComponentRegistry::Register<Food>("Food");
+  ComponentRegistry::Register<FoodPiece>("FoodPiece");
+  ComponentRegistry::Register<FoodTweener>("FoodTweener");
+  ComponentRegistry::Register<Shooter>("Shooter");
+  ComponentRegistry::Register<Weapon>("Weapon");
+  ComponentRegistry::Register<BeatenFoodPiece>("BeatenFoodPiece");
+  ComponentRegistry::Register<Cat>("Cat");
+  ComponentRegistry::Register<Boss>("Boss");
+  ComponentRegistry::Register<BrokenDishes>("BrokenDishes");
+  ComponentRegistry::Register<BossChallangeParents>("BossChallangeParents");
 }
