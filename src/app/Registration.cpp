@@ -9,6 +9,7 @@
 #include "gameplay/food/FoodTweener.h"
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
+#include "gameplay/weapons/ShootPanel.h"
 #include "gameplay/weapons/Shooter.h"
 #include "gameplay/weapons/Weapon.h"
 #include "platform/Engine.h"
@@ -46,6 +47,7 @@ void RegisterComponents() {
   ComponentRegistry::Register<FoodPiece>("FoodPiece");
   ComponentRegistry::Register<FoodTweener>("FoodTweener");
   ComponentRegistry::Register<Shooter>("Shooter");
+  ComponentRegistry::Register<ShootPanel>("ShootPanel");
   ComponentRegistry::Register<Weapon>("Weapon");
   ComponentRegistry::Register<BeatenFoodPiece>("BeatenFoodPiece");
   ComponentRegistry::Register<Cat>("Cat");
