@@ -20,6 +20,8 @@ std::string UsageText() {
          "  --assets DIR     where catalogues, scenes and art are read from\n"
          "  --seed N         fix the random sequence\n"
          "  --offline        behave as if there were no network\n"
+         "  --level N        start simple level N (in the Main scene)\n"
+         "  --autoplay       a built-in player plays the level and reports how it went\n"
          "  --verbose        print debug lines too\n"
          "  --help           this text\n";
 }
@@ -46,6 +48,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.verbose = true;
     } else if (a == "--offline") {
       o.offline = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--level") {
+      if (!value(v)) return r;
+      int n = 0;
+      if (!ParseNumber(v, n) || n < 1) {
+        r.error = "--level needs a level number from 1, not '" + v + "'";
+        return r;
+      }
+      o.level = n;
     } else if (a == "--scene") {
       if (!value(o.scene)) return r;
     } else if (a == "--screenshot") {

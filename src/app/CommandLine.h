@@ -15,6 +15,8 @@ struct CommandLine {
   std::optional<uint64_t> seed;
   bool verbose = false;
   bool offline = false;  // the network counts as unreachable
+  std::optional<int> level;  // start this simple level at once
+  bool autoplay = false;     // a built-in player plays
   bool help = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Registration.h"
+#include "gameplay/level/LevelEntry.h"
 #include "platform/Engine.h"
 #include "platform/data/SceneManager.h"
 #include "platform/device/Device.h"
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tabbymunch: %s\n%s", parsed.error.c_str(), UsageText().c_str());
     return 2;
   }
-  const CommandLine& cl = parsed.options;
+  CommandLine& cl = parsed.options;
+  if ((cl.level || cl.autoplay) && cl.scene == "Empty") cl.scene = "Main";
   if (cl.help) {
     std::printf("%s", UsageText().c_str());
     return 0;
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
     engine::Log::Info(engine::Format("Tabbymunch {0}: scene '{1}', {2} frames", engine::Application::version(),
                                      cl.scene, frames));
     if (!engine::SceneRegistry::Load(cl.scene)) exitCode = 1;
+    if (cl.level || cl.autoplay) StartLevelFromCommandLine(cl.level.value_or(1), cl.autoplay);
     if (!engine::RunGameLoop(game, {cl.frames, cl.screenshot})) exitCode = 1;
     game.NotifyQuit();
     engine::Log::Info(engine::Format("Ran {0} frames, {1} objects alive", engine::Time::frameCount(),

@@ -1,6 +1,7 @@
 #include "gameplay/food/PieceHitArea.h"
 
 #include "platform/physics/PolygonCollider2D.h"
+#include "platform/render/Outline.h"
 #include "platform/render/SpriteRenderer.h"
 
 using namespace engine;
@@ -16,14 +17,20 @@ PolygonCollider2D* FitHitArea(GameObject& object) {
   RemoveHitArea(object);
   SpriteRenderer* sprite = object.GetComponent<SpriteRenderer>();
   if (!sprite || !sprite->hasSprite()) return nullptr;
-  // The picture's box, inset a little: the pieces meet with small gaps.
-  Vector2 size = sprite->size();
-  Vector2 pivot = sprite->pivot();
-  float inset = 0.04f;
-  float x0 = -pivot.x * size.x + inset, x1 = (1 - pivot.x) * size.x - inset;
-  float y0 = -pivot.y * size.y + inset, y1 = (1 - pivot.y) * size.y - inset;
   PolygonCollider2D* col = object.AddComponent<PolygonCollider2D>();
   col->SetIsTrigger(true);
+  std::vector<std::vector<Vector2>> paths;
+  std::string error;
+  // Traced outlines are cached per picture, so re-picturing a piece is cheap.
+  if (SpriteOutline(sprite->sprite(), sprite->pivot(), sprite->pixelsPerUnit(), paths, &error) && !paths.empty() &&
+      col->SetPaths(paths)) {
+    return col;
+  }
+  Log::Warning(Format("No outline for '{0}' ({1}); its box is used", sprite->sprite(), error));
+  Vector2 size = sprite->size();
+  Vector2 pivot = sprite->pivot();
+  float x0 = -pivot.x * size.x, x1 = (1 - pivot.x) * size.x;
+  float y0 = -pivot.y * size.y, y1 = (1 - pivot.y) * size.y;
   Vector2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
   col->SetPoints(corners);
   return col;

@@ -12,11 +12,21 @@ class FloatingText : public engine::Component {
  public:
   engine::Ref<engine::Animator> animator;
   std::string damageText;
+  // Without an animator the text rises `rise` units and fades over `lifetime` seconds itself.
+  float lifetime = 0.8f;
+  float rise = 1.2f;
 
   void SetText(const std::string& text);
   void OnEnable() override;
+  void Update() override;
 
-  static void Describe(engine::Fields<FloatingText>& f) { f.Field("animator", &FloatingText::animator); }
+  static void Describe(engine::Fields<FloatingText>& f) {
+    f.Field("animator", &FloatingText::animator).Field("lifetime", &FloatingText::lifetime).Field("rise", &FloatingText::rise);
+  }
+
+ private:
+  float age_ = 0;
+  float life_ = 0;
 };
 
 class FloatingTextController : public engine::Component {

@@ -1,0 +1,118 @@
+#include "gameplay/autoplay/AutoPlayer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "gameplay/boss/Boss.h"
+#include "gameplay/food/Food.h"
+#include "gameplay/food/FoodPiece.h"
+#include "gameplay/food/FoodTweener.h"
+#include "gameplay/level/GamePlayManager.h"
+#include "gameplay/weapons/Shooter.h"
+#include "gameplay/weapons/Weapon.h"
+#include "platform/physics/Rigidbody2D.h"
+
+using namespace engine;
+
+namespace {
+enum class Kind { Plain, Danger };
+
+struct Seen {
+  Vector2 position;
+  float radius;
+  Kind kind;
+};
+
+// Where a point turning with the holder will be `t` seconds from now.
+Vector2 Turned(Vector2 p, Vector2 centre, float degreesPerSecond, float t) {
+  float a = glm::radians(degreesPerSecond * t);
+  Vector2 d = p - centre;
+  return centre + Vector2(d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a));
+}
+}  // namespace
+
+void AutoPlayer::Start() {
+  GamePlayManager* gm = GamePlayManager::Instance();
+  level_ = gm ? gm->activeLevel : 0;
+  startBosses_ = TBM::Player::Instance().bossFight;
+  startFrame_ = Time::frameCount();
+}
+
+bool AutoPlayer::ShouldThrow() const {
+  GamePlayManager* gm = GamePlayManager::Instance();
+  Shooter* shooter = Shooter::Instance();
+  if (!gm || !shooter || !gm->food || !gm->foodTweener) return false;
+  if (!gm->shootPanel || !gm->shootPanel->activeInHierarchy()) return false;
+  Weapon* waiting = shooter->weapon ? shooter->weapon->GetComponent<Weapon>() : nullptr;
+  if (!waiting || waiting->isFired) return false;
+
+  std::vector<Seen> seen;
+  GameObject& target = *gm->food;
+  if (Food* food = target.GetComponent<Food>()) {
+    for (auto& piece : food->foodsPieces) {
+      if (!piece || !piece->activeInHierarchy()) continue;
+      bool bomb = piece->CompareTag("Bomb");
+      seen.push_back({Vector2(piece->transform().position()), bomb ? 0.85f : 0.45f, bomb ? Kind::Danger : Kind::Plain});
+    }
+  } else if (Boss* boss = target.GetComponent<Boss>()) {
+    if (boss->health > 0) seen.push_back({Vector2(boss->transform().position()), 1.2f, Kind::Plain});
+    for (Transform* child : boss->transform().children()) {
+      if (Weapon* stuck = child->gameObject().GetComponent<Weapon>(); stuck && stuck->isInBoss) {
+        // The whole stuck weapon is in the way, handle to tip.
+        Vector3 base = child->position();
+        Vector3 up = child->up();
+        for (float s : {-0.8f, 0.0f, 0.8f, 1.6f})
+          seen.push_back({Vector2(base + up * s), 0.55f, Kind::Danger});
+      }
+    }
+  }
+  if (seen.empty()) return false;
+
+  const Vector2 start(shooter->transform().position());
+  const float speed = shooter->accelerationOfShooting /
+                      std::max(0.01f, waiting->_rigidBody ? waiting->_rigidBody->mass() : 1.0f);
+  const float halfWidth = 0.25f;
+  const float tipAhead = 1.76f;
+  const Vector2 centre(gm->foodTweener->transform().position());
+  const float omega = gm->foodTweener->rotationSpeed;
+
+  bool plainHit = false;
+  for (const Seen& s : seen) {
+    // When the tip reaches the object's height, then a little later (the body is long).
+    float t = std::max(0.0f, (s.position.y - (start.y + tipAhead)) / speed);
+    Vector2 at = Turned(s.position, centre, omega, t);
+    t = std::max(0.0f, (at.y - (start.y + tipAhead)) / speed);
+    for (float extra : {0.0f, 0.04f, 0.08f}) {
+      Vector2 p = Turned(s.position, centre, omega, t + extra);
+      if (std::fabs(p.x - start.x) < halfWidth + s.radius) {
+        if (s.kind == Kind::Danger) return false;
+        plainHit = true;
+      }
+    }
+  }
+  return plainHit;
+}
+
+void AutoPlayer::Update() {
+  GamePlayManager* gm = GamePlayManager::Instance();
+  if (!gm || reported_) return;
+  const TBM::Player& p = TBM::Player::Instance();
+  bool won = p.bossFight > startBosses_;
+  bool lost = gm->gameOverChallange;
+  if (won || lost) {
+    reported_ = true;
+    std::printf("autoplay: level %d %s score %d gold %d lives %d frames %lld\n", level_, won ? "won" : "lost", p.score,
+                p.gold, p.lifeCount, static_cast<long long>(Time::frameCount() - startFrame_));
+    std::fflush(stdout);
+    Application::Quit();
+    return;
+  }
+  if (cooldown_ > 0) {
+    --cooldown_;
+    return;
+  }
+  if (ShouldThrow()) {
+    if (Shooter* s = Shooter::Instance()) s->Shoot();
+    cooldown_ = cooldownFrames;
+  }
+}

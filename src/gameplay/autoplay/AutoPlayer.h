@@ -1,0 +1,27 @@
+#pragma once
+// The built-in player: it sees what a player sees (where the pieces, bombs, stuck
+// weapons and the boss are, and how the food turns) and taps when the weapon's
+// path will cross a plain piece (or the boss) and neither a bomb nor a stuck weapon.
+// When the level is decided it prints one line and ends the run.
+#include <cstdint>
+
+#include "platform/Engine.h"
+
+class AutoPlayer : public engine::Component {
+ public:
+  // Frames to wait after a throw before looking again.
+  int cooldownFrames = 6;
+
+  void Start() override;
+  void Update() override;
+
+  // Would a weapon thrown now hit a plain target and nothing dangerous?
+  bool ShouldThrow() const;
+
+ private:
+  int level_ = 0;
+  int startBosses_ = 0;
+  int64_t startFrame_ = 0;
+  int cooldown_ = 0;
+  bool reported_ = false;
+};

@@ -1,0 +1,52 @@
+#include "gameplay/level/LevelEntry.h"
+
+#include "gameplay/autoplay/AutoPlayer.h"
+#include "gameplay/catalogue/CacheManager.h"
+#include "gameplay/level/GameManager.h"
+#include "gameplay/level/GamePlayManager.h"
+#include "gameplay/level/ScoreCorner.h"
+
+using namespace engine;
+
+Countries CountryOfLevel(int level) {
+  static const Countries order[] = {Countries::Normal, Countries::USA,    Countries::Japan,
+                                    Countries::France, Countries::Italian, Countries::Boss};
+  return order[size_t((level - 1) % 6)];
+}
+
+bool EnterLevel(int level) {
+  GameManager* gm = GameManager::Instance();
+  if (!gm || level < 1 || level > int(gm->levels.size())) {
+    Log::Error(Format("Level {0} is not in the catalogue", level));
+    return false;
+  }
+  if (Cat* cat = Cat::Instance()) cat->SetSkin(CountryOfLevel(level));
+  if (CacheManager* cache = CacheManager::Instance())
+    cache->DownLoadBurderBeatenPieces(gm->levels[size_t(level - 1)]._foodPieceTemplate.beatenFoodPieces);
+  gm->StartLevel(level);
+  return true;
+}
+
+namespace {
+class CommandLineLevel : public Component {
+ public:
+  int level = 1;
+  bool autoplay = false;
+  void Start() override {
+    if (!EnterLevel(level)) {
+      Application::Quit();
+      return;
+    }
+    if (GamePlayManager* gpm = GamePlayManager::Instance()) gpm->isAvailableToContinue = false;
+    gameObject().AddComponent<ScoreCorner>();
+    if (autoplay) gameObject().AddComponent<AutoPlayer>();
+  }
+};
+}  // namespace
+
+void StartLevelFromCommandLine(int level, bool autoplay) {
+  GameObject* entry = GameObject::Create("LevelEntry");
+  auto* c = entry->AddComponent<CommandLineLevel>();
+  c->level = level;
+  c->autoplay = autoplay;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Starting a simple level the way pressing it on the map does: the cat's
+// costume, the broken-bit pool for the level's food, then the game manager.
+#include "gameplay/cat/Cat.h"
+#include "platform/Engine.h"
+
+// The costume the cat wears on a level, by the level's place on the map.
+Countries CountryOfLevel(int level);
+
+// Does what pressing `level` on the map does; false when the level is not in the catalogue.
+bool EnterLevel(int level);
+
+// Makes an object that enters `level` in the first frame (once the scene has
+// started) and, with `autoplay`, lets the built-in player play it. Until the
+// level screens exist the continue offer counts as used, so losing every life ends the level.
+void StartLevelFromCommandLine(int level, bool autoplay);
