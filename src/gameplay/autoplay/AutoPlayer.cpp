@@ -17,6 +17,9 @@ using namespace engine;
 namespace {
 enum class Kind { Plain, Danger };
 
+// How far from its middle a boss takes weapons (its outline, roughly).
+constexpr float kBossReach = 1.75f;
+
 struct Seen {
   Vector2 position;
   float radius;
@@ -52,17 +55,21 @@ bool AutoPlayer::ShouldThrow() const {
     for (auto& piece : food->foodsPieces) {
       if (!piece || !piece->activeInHierarchy()) continue;
       bool bomb = piece->CompareTag("Bomb");
-      seen.push_back({Vector2(piece->transform().position()), bomb ? 0.85f : 0.45f, bomb ? Kind::Danger : Kind::Plain});
+      seen.push_back({Vector2(piece->transform().position()), bomb ? 0.66f : 0.35f, bomb ? Kind::Danger : Kind::Plain});
     }
   } else if (Boss* boss = target.GetComponent<Boss>()) {
-    if (boss->health > 0) seen.push_back({Vector2(boss->transform().position()), 1.2f, Kind::Plain});
+    Vector2 middle(boss->transform().position());
+    if (boss->health > 0) seen.push_back({middle, 1.2f, Kind::Plain});
     for (Transform* child : boss->transform().children()) {
       if (Weapon* stuck = child->gameObject().GetComponent<Weapon>(); stuck && stuck->isInBoss) {
-        // The whole stuck weapon is in the way, handle to tip.
+        // The part of a stuck weapon that sticks out of the boss is in the way;
+        // a new weapon sticks in the boss before it could reach the rest.
         Vector3 base = child->position();
         Vector3 up = child->up();
-        for (float s : {-0.8f, 0.0f, 0.8f, 1.6f})
-          seen.push_back({Vector2(base + up * s), 0.55f, Kind::Danger});
+        for (float s : {-0.8f, -0.4f, 0.0f, 0.4f, 0.8f, 1.2f}) {
+          Vector2 p(base + up * s);
+          if (glm::length(p - middle) > kBossReach) seen.push_back({p, 0.5f, Kind::Danger});
+        }
       }
     }
   }
@@ -74,7 +81,9 @@ bool AutoPlayer::ShouldThrow() const {
   const float halfWidth = 0.25f;
   const float tipAhead = 1.76f;
   const Vector2 centre(gm->foodTweener->transform().position());
-  const float omega = gm->foodTweener->rotationSpeed;
+  // Throw only while the turn is steady: a reversal would spoil the aim.
+  if (steadyFrames_ < 12) return false;
+  const float omega = seenSpeed_;
 
   bool plainHit = false;
   for (const Seen& s : seen) {
@@ -106,6 +115,17 @@ void AutoPlayer::Update() {
     std::fflush(stdout);
     Application::Quit();
     return;
+  }
+  if (gm->foodTweener && Time::deltaTime() > 0) {
+    float angle = gm->foodTweener->transform().eulerAngles().z;
+    if (haveAngle_) {
+      float delta = std::remainder(angle - lastAngle_, 360.0f);
+      float speed = delta / Time::deltaTime();
+      steadyFrames_ = std::fabs(speed - seenSpeed_) < 8.0f ? steadyFrames_ + 1 : 0;
+      seenSpeed_ = speed;
+    }
+    lastAngle_ = angle;
+    haveAngle_ = true;
   }
   if (cooldown_ > 0) {
     --cooldown_;

@@ -24,4 +24,9 @@ class AutoPlayer : public engine::Component {
   int64_t startFrame_ = 0;
   int cooldown_ = 0;
   bool reported_ = false;
+  // The turn as seen on screen: degrees per second, and frames since it changed sharply.
+  float lastAngle_ = 0;
+  float seenSpeed_ = 0;
+  int steadyFrames_ = 0;
+  bool haveAngle_ = false;
 };

@@ -5,6 +5,7 @@
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/level/ScoreCorner.h"
+#include "platform/render/RenderSystem.h"
 
 using namespace engine;
 
@@ -39,7 +40,11 @@ class CommandLineLevel : public Component {
     }
     if (GamePlayManager* gpm = GamePlayManager::Instance()) gpm->isAvailableToContinue = false;
     gameObject().AddComponent<ScoreCorner>();
-    if (autoplay) gameObject().AddComponent<AutoPlayer>();
+    if (autoplay) {
+      gameObject().AddComponent<AutoPlayer>();
+      // Nobody watches an off-screen automated run: draw only the frames captured.
+      RenderSystem::Of(engine::Engine::Current()).SetHeadlessDrawing(false);
+    }
   }
 };
 }  // namespace

@@ -566,6 +566,7 @@ void RenderSystem::DrawFrame() {
 }
 
 void RenderSystem::Render() {
+  if (!headlessDrawing_ && !impl_->window && impl_->captures.empty()) return;
   DrawFrame();
   if (!impl_->captures.empty()) {
     auto captures = std::move(impl_->captures);

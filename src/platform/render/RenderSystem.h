@@ -51,6 +51,10 @@ class RenderSystem : public EngineSystem {
   // Opens the game window. False with a reason (no display, no renderer) otherwise.
   bool OpenWindow(const std::string& title, std::string* error);
   bool windowed() const;
+  // Off-screen runs may skip drawing frames nobody looks at (automated play);
+  // a frame asked for by a capture is still drawn. On by default.
+  void SetHeadlessDrawing(bool draw) { headlessDrawing_ = draw; }
+  bool headlessDrawing() const { return headlessDrawing_; }
   // Window events into the engine's input; focus and minimising pause the application.
   // False once the window was closed.
   bool PumpEvents();
@@ -92,6 +96,7 @@ class RenderSystem : public EngineSystem {
   const Stats& stats() const { return stats_; }
 
  private:
+  bool headlessDrawing_ = true;
   struct Impl;
   void DrawFrame();
   void UpdateView();
