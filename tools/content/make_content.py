@@ -90,8 +90,8 @@ def weapon(name):
     write("prefabs/weapons/" + name, {
         "name": name.capitalize(), "tag": "Weapon", "scale": 0.8,
         "components": [
-            {"type": "Rigidbody2D", "fields": {"gravityScale": 0, "bullet": True, "mass": 1, "freezeRotation": True}},
-            {"type": "PolygonCollider2D", "fields": {"points": box}},
+            {"type": "Rigidbody2D", "fields": {"gravityScale": 0, "isBullet": True, "mass": 1, "freezeRotation": True}},
+            {"type": "PolygonCollider2D", "fields": {"paths": [box]}},
             {"type": "Weapon", "fields": {
                 "_collider": {"ref": "."}, "_rigidBody": {"ref": "."},
                 "_bladeCollider": {"ref": "Blade"}, "_handleCollider": {"ref": "Handle"},
@@ -101,11 +101,11 @@ def weapon(name):
             {"name": "Blade", "components": [
                 sprite("art/weapons/%s_blade.svg" % name, 8, [0.5, 0.029]),
                 {"type": "PolygonCollider2D", "fields": {"isTrigger": True,
-                                                         "points": [[-0.3, 0.0], [0.3, 0.0], [0.3, 2.2], [-0.3, 2.2]]}}]},
+                                                         "paths": [[[-0.3, 0.0], [0.3, 0.0], [0.3, 2.2], [-0.3, 2.2]]]}}]},
             {"name": "Handle", "components": [
                 sprite("art/weapons/%s_handle.svg" % name, 8, [0.5, 0.942]),
                 {"type": "PolygonCollider2D", "fields": {"isTrigger": True,
-                                                         "points": [[-0.3, -1.05], [0.3, -1.05], [0.3, 0.0], [-0.3, 0.0]]}}]},
+                                                         "paths": [[[-0.3, -1.05], [0.3, -1.05], [0.3, 0.0], [-0.3, 0.0]]]}}]},
         ],
     })
 
@@ -132,7 +132,7 @@ def boss(name, pivot, health):
         "name": name.capitalize(), "tag": "BOSS", "scale": 0.85,
         "components": [
             sprite("art/bosses/%s.svg" % name, 3, pivot),
-            {"type": "PolygonCollider2D", "fields": {"isTrigger": True, "points": octagon}},
+            {"type": "PolygonCollider2D", "fields": {"isTrigger": True, "paths": [octagon]}},
             {"type": "Boss", "fields": {"health": health, "damage": 100, "brokenDishes": shards,
                                         "timeForSmoothUpdateSlider": 0.3}},
         ],
