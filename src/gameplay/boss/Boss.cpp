@@ -2,6 +2,7 @@
 
 #include "gameplay/Seams.h"
 #include "gameplay/level/GamePlayManager.h"
+#include "platform/data/ComponentRegistry.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/data/Prefab.h"
 #include "platform/physics/PolygonCollider2D.h"

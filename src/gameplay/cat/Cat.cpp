@@ -1,5 +1,6 @@
 #include "gameplay/cat/Cat.h"
 
+#include "platform/data/ComponentRegistry.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/audio/AudioSource.h"

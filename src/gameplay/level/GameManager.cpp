@@ -5,6 +5,7 @@
 #include "gameplay/catalogue/DataManager.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/weapons/Shooter.h"
+#include "platform/data/ComponentRegistry.h"
 #include "platform/storage/StoredSettings.h"
 #include "shell/player/StoredKeys.h"
 #include "shell/player/UnlockedLevelsStore.h"

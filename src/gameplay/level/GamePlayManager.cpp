@@ -9,6 +9,7 @@
 #include "gameplay/level/GameManager.h"
 #include "gameplay/weapons/Shooter.h"
 #include "gameplay/weapons/Weapon.h"
+#include "platform/data/ComponentRegistry.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/data/Prefab.h"

@@ -1,6 +1,7 @@
 #include "gameplay/weapons/Shooter.h"
 
 #include "gameplay/weapons/Weapon.h"
+#include "platform/data/ComponentRegistry.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/data/Prefab.h"

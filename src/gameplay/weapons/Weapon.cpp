@@ -5,6 +5,7 @@
 #include "gameplay/Seams.h"
 #include "gameplay/boss/Boss.h"
 #include "gameplay/level/GamePlayManager.h"
+#include "platform/data/ComponentRegistry.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Collision2D.h"
