@@ -1,0 +1,274 @@
+// A simple level in the Main scene, with real physics: throws, stages, bombs, the boss.
+#include <algorithm>
+
+#include "fixtures/GameFixture.h"
+#include "gameplay/autoplay/AutoPlayer.h"
+#include "gameplay/boss/Boss.h"
+#include "gameplay/catalogue/CacheManager.h"
+#include "gameplay/food/Food.h"
+#include "gameplay/food/FoodPiece.h"
+#include "gameplay/food/FoodTweener.h"
+#include "gameplay/level/GameManager.h"
+#include "gameplay/level/GamePlayManager.h"
+#include "gameplay/level/LevelEntry.h"
+#include "gameplay/weapons/Shooter.h"
+#include "gameplay/weapons/Weapon.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/SkeletonAnimation.h"
+#include "platform/storage/StoredSettings.h"
+#include "shell/player/Player.h"
+#include "shell/ui/FloatingTextController.h"
+
+using namespace engine;
+using testing_support::GameTest;
+using testing_support::LogCapture;
+
+namespace {
+
+class SimpleLevelTest : public GameTest {
+ protected:
+  void Enter(int level) {
+    LoadMain();
+    ASSERT_TRUE(EnterLevel(level));
+    gpm = GamePlayManager::Instance();
+    ASSERT_NE(gpm, nullptr);
+    gpm->isAvailableToContinue = false;  // no continue screen in these tests
+  }
+  Food& CurrentFood() { return *gpm->food->GetComponent<Food>(); }
+  std::vector<FoodPiece*> Pieces(bool bombs) {
+    std::vector<FoodPiece*> out;
+    for (auto& p : CurrentFood().foodsPieces) {
+      FoodPiece* fp = p->GetComponent<FoodPiece>();
+      if (fp->recreateAsBomb == bombs && p->activeInHierarchy()) out.push_back(fp);
+    }
+    return out;
+  }
+  // Stops the food and puts `count` plain pieces on the weapon's path, the others out of play.
+  void LineUpPieces(int count) {
+    FoodTweener& tweener = *gpm->foodTweener;
+    tweener.SetEnabled(false);
+    tweener.transform().SetRotation(Quaternion(1, 0, 0, 0));
+    float x = Shooter::Instance()->transform().position().x;
+    int placed = 0;
+    for (auto& p : CurrentFood().foodsPieces) {
+      Transform* holder = p->transform().parent();
+      if (placed < count) {
+        holder->SetPosition({x, tweener.transform().position().y - 1.2f + 1.2f * placed, 0});
+        holder->SetRotation(Quaternion(1, 0, 0, 0));
+        ++placed;
+      } else {
+        holder->gameObject().SetActive(false);
+      }
+    }
+  }
+  bool WeaponSettled() {
+    Shooter* s = Shooter::Instance();
+    Weapon* w = s->weapon ? s->weapon->GetComponent<Weapon>() : nullptr;
+    return w && !w->isFired;
+  }
+  std::vector<std::string> texts;
+  int textListener = 0;
+  GamePlayManager* gpm = nullptr;
+};
+
+TEST_F(SimpleLevelTest, AThrowThroughThreePiecesShowsOneTwoThreeAndScoresSix) {
+  Enter(1);
+  LineUpPieces(3);
+  Frames(2);
+  int lives = TBM::Player::Instance().lifeCount;
+  Shooter::Instance()->Shoot();
+  Shooter::Instance()->Shoot();  // a tap while a weapon flies does nothing
+  std::vector<std::string> shown;
+  ASSERT_TRUE(RunUntil([&] {
+    for (FloatingText* t : engine().FindObjectsOfType<FloatingText>())
+      if (std::find(shown.begin(), shown.end(), t->damageText) == shown.end()) shown.push_back(t->damageText);
+    return TBM::Player::Instance().score > 0;
+  }, 200));
+  EXPECT_EQ(shown, (std::vector<std::string>{"+1", "+2", "+3"}));
+  EXPECT_EQ(TBM::Player::Instance().score, 6);
+  EXPECT_EQ(TBM::Player::Instance().lifeCount, lives);
+  EXPECT_EQ(CurrentFood().pieceCount, int(CurrentFood().foodsPieces.size()) - 3);
+  EXPECT_EQ(engine().FindObjectsOfType<Weapon>().size(), 1u);  // only the new one waits
+}
+
+TEST_F(SimpleLevelTest, AThrowThatCutsNothingCostsALifeAndNoPoints) {
+  Enter(1);
+  LineUpPieces(0);
+  Frames(2);
+  int lives = TBM::Player::Instance().lifeCount;
+  Shooter::Instance()->Shoot();
+  ASSERT_TRUE(RunUntil([&] { return TBM::Player::Instance().lifeCount < lives; }, 200));
+  EXPECT_EQ(TBM::Player::Instance().lifeCount, lives - 1);
+  EXPECT_EQ(TBM::Player::Instance().score, 0);
+  Frames(2);
+  EXPECT_TRUE(WeaponSettled());
+}
+
+TEST_F(SimpleLevelTest, BombsNeverCountAndTheLastCutPaysOneGoldAndChangesTheStage) {
+  Enter(5);  // its first stage hides bombs
+  std::vector<FoodPiece*> bombs = Pieces(true);
+  std::vector<FoodPiece*> plain = Pieces(false);
+  ASSERT_FALSE(bombs.empty());
+  for (FoodPiece* b : bombs) {
+    EXPECT_EQ(b->gameObject().tag(), "Bomb");
+    EXPECT_EQ(b->gameObject().layer(), 12);
+  }
+  EXPECT_EQ(CurrentFood().pieceCount, int(plain.size()));
+  int gold = TBM::Player::Instance().gold;
+  Ref<GameObject> firstFood = gpm->food;
+  for (FoodPiece* p : plain) p->OnHit(*Shooter::Instance()->weapon);
+  EXPECT_EQ(CurrentFood().pieceCount, 0);
+  EXPECT_EQ(TBM::Player::Instance().gold, gold + 1);
+  EXPECT_FALSE(gpm->shootPanel->activeSelf());  // no throws during the change
+  Frames(int(gpm->timeBeforeCreatingFood * 60) + 2);
+  EXPECT_EQ(gpm->activeStage, 2);
+  EXPECT_TRUE(gpm->shootPanel->activeSelf());
+  EXPECT_NE(gpm->food.Get(), nullptr);
+}
+
+TEST_F(SimpleLevelTest, ProgressOfAFourStageLevel) {
+  Enter(2);
+  ASSERT_EQ(gpm->StageCount(), 4);
+  EXPECT_FLOAT_EQ(gpm->progressPercent, 0.0f);
+  for (int stage = 2; stage <= 4; ++stage) {
+    for (FoodPiece* p : Pieces(false)) p->OnHit(*Shooter::Instance()->weapon);
+    Frames(int(gpm->timeBeforeCreatingFood * 60) + 2);
+    EXPECT_EQ(gpm->activeStage, stage);
+    EXPECT_FLOAT_EQ(gpm->progressPercent, (stage - 1) / 4.0f);
+  }
+  // A cut share of a quarter shows as a fortieth more.
+  gpm->stageProgress = 0.25f;
+  gpm->CalculateProgressPercent();
+  EXPECT_FLOAT_EQ(gpm->progressPercent, 0.75f + 0.025f);
+  for (FoodPiece* p : Pieces(false)) p->OnHit(*Shooter::Instance()->weapon);
+  Frames(int(gpm->timeBeforeCreatingFood * 60) + 2);
+  EXPECT_TRUE(gpm->bossFight);
+  EXPECT_FLOAT_EQ(gpm->progressPercent, 1.0f);
+}
+
+TEST_F(SimpleLevelTest, ABombTakesEveryLifeAfterItsExplosion) {
+  Enter(5);
+  TBM::Player::Instance().lifeCount = 2;
+  FoodPiece* bomb = Pieces(true).front();
+  gpm->OnBombExplosion(bomb->gameObject());
+  EXPECT_TRUE(gpm->touchBomb);
+  EXPECT_FALSE(gpm->shootPanel->activeSelf());
+  EXPECT_EQ(TBM::Player::Instance().lifeCount, 2);
+  Frames(89);
+  EXPECT_EQ(TBM::Player::Instance().lifeCount, 2);
+  Frames(2);  // 1.5 s after the bomb
+  EXPECT_EQ(TBM::Player::Instance().lifeCount, 0);
+  EXPECT_TRUE(gpm->gameOverChallange);  // the continue was used: the level is lost
+}
+
+TEST_F(SimpleLevelTest, ABombDuringAStageChangeCreatesNoNewFood) {
+  Enter(5);
+  TBM::Player::Instance().lifeCount = 5;
+  gpm->immortality = true;  // keep the level going to see what the change does
+  FoodPiece* bomb = Pieces(true).front();
+  for (FoodPiece* p : Pieces(false)) p->OnHit(*Shooter::Instance()->weapon);
+  gpm->OnBombExplosion(bomb->gameObject());
+  Frames(int(gpm->timeBeforeCreatingFood * 60) + 2);
+  EXPECT_EQ(gpm->food.Get(), nullptr);  // handed back, nothing new
+  EXPECT_EQ(gpm->activeStage, 1);
+  EXPECT_FALSE(gpm->gameOver);  // the change met it and cleared it
+}
+
+TEST_F(SimpleLevelTest, AShapeHandedBackComesBackPlainAndFull) {
+  Enter(5);
+  std::string shape = gpm->level->_stageData[0].FoodTemplateName();
+  GameObject* food = gpm->food.Get();
+  Food& f = *food->GetComponent<Food>();
+  Pieces(false).front()->OnHit(*Shooter::Instance()->weapon);
+  gpm->DeleteFood(food);
+  EXPECT_EQ(f.pieceCount, int(f.foodsPieces.size()));
+  for (auto& p : f.foodsPieces) {
+    EXPECT_FALSE(p->GetComponent<FoodPiece>()->recreateAsBomb);
+    EXPECT_EQ(p->tag(), "FoodPiece");
+    EXPECT_TRUE(p->transform().parent()->gameObject().activeSelf());
+  }
+  EXPECT_EQ(CacheManager::Instance()->InstantiateFoodFromCache(shape), food);
+}
+
+TEST_F(SimpleLevelTest, ThePoolHoldsEightBitsOfEachKindAndTheCatEatsThemInOneBatch) {
+  Enter(1);
+  Transform& pool = *CacheManager::Instance()->beatenPiecesParent;
+  int kinds = int(gpm->level->_foodPieceTemplate.beatenFoodPieces.size());
+  ASSERT_EQ(kinds, 3);
+  ASSERT_EQ(pool.childCount(), 8 * kinds);
+  for (Transform* bit : pool.children()) EXPECT_FALSE(bit->gameObject().activeSelf());
+
+  Animator& cat = *gpm->catAnimator;
+  Pieces(false).front()->OnHit(*Shooter::Instance()->weapon);
+  EXPECT_EQ(gpm->beatenPieces.size(), size_t(kinds));
+  EXPECT_EQ(cat.currentStateName(), "OpenMouth");
+  EXPECT_EQ(pool.childCount(), 8 * kinds - kinds);
+  ASSERT_TRUE(RunUntil([&] { return gpm->beatenPieces.empty(); }, 600));
+  EXPECT_EQ(cat.currentStateName(), "CloseMouth");
+  EXPECT_EQ(pool.childCount(), 8 * kinds);
+
+  // A ninth cut piece of one kind while eight are on their way gets no bits; the cut still counts.
+  for (int i = 0; i < 8; ++i) CacheManager::Instance()->TakeBeatenPiece(0)->transform().SetParent(nullptr);
+  EXPECT_EQ(CacheManager::Instance()->TakeBeatenPiece(0), nullptr);
+}
+
+TEST_F(SimpleLevelTest, TheBossDiesOnTheThirdWeaponAndWinsTheLevel) {
+  Enter(1);
+  for (int stage = 0; stage < gpm->StageCount(); ++stage) {
+    for (FoodPiece* p : Pieces(false)) p->OnHit(*Shooter::Instance()->weapon);
+    Frames(int(gpm->timeBeforeCreatingFood * 60) + 2);
+  }
+  ASSERT_TRUE(RunUntil([&] { return gpm->food && gpm->food->GetComponent<Boss>(); }, 120));
+  Boss& boss = *gpm->food->GetComponent<Boss>();
+  Frames(1);
+  EXPECT_FLOAT_EQ(boss.health, 300);
+  int score = TBM::Player::Instance().score, gold = TBM::Player::Instance().gold;
+  boss.OnTakeDamage();
+  boss.OnTakeDamage();
+  EXPECT_EQ(TBM::Player::Instance().bossFight, 0);
+  boss.OnTakeDamage();
+  EXPECT_EQ(TBM::Player::Instance().score, score + 3);
+  Frames(60 * 2 + 35);  // the death takes 2.5 s in a simple level
+  EXPECT_EQ(TBM::Player::Instance().bossFight, 1);
+  EXPECT_EQ(TBM::Player::Instance().gold, gold + 3);
+  EXPECT_EQ(StoredSettings::GetString("FirstLaunch"), "true");
+  EXPECT_EQ(StoredSettings::GetString("UnlockedLevels"), "{\"unlockedLevels\":[1,2]}");
+}
+
+TEST_F(SimpleLevelTest, ResultsAreSavedBestScoreOnlyWhenHigher) {
+  Enter(7);
+  TBM::Player& p = TBM::Player::Instance();
+  p.score = 40;
+  GameManager::Instance()->SaveGameData();
+  EXPECT_EQ(StoredSettings::GetInt("score"), 40);
+  EXPECT_EQ(StoredSettings::GetInt("level"), 7);  // started, not won
+  EXPECT_EQ(p.theHighestLevel, 7);
+  p.score = 20;
+  p.gold = 12;
+  GameManager::Instance()->SaveGameData();
+  EXPECT_EQ(StoredSettings::GetInt("score"), 40);
+  EXPECT_EQ(StoredSettings::GetInt("gold"), 12);
+}
+
+TEST_F(SimpleLevelTest, CostumesFollowTheCountry) {
+  EXPECT_STREQ(Cat::SkinOf(Countries::Boss), "boss");
+  EXPECT_STREQ(Cat::SkinOf(Countries::Normal), "Normal");
+  EXPECT_STREQ(Cat::SkinOf(Countries::Japan), "Sumo");
+  EXPECT_EQ(Cat::SkinOf(Countries(9)), nullptr);
+  LoadMain();
+  Cat::Instance()->SetSkin(Countries::France);
+  EXPECT_EQ(Cat::Instance()->catSkeletonAnimation->skinName(), "french");
+  Cat::Instance()->SetSkin(Countries(9));  // unknown: unchanged
+  EXPECT_EQ(Cat::Instance()->catSkeletonAnimation->skinName(), "french");
+}
+
+TEST_F(SimpleLevelTest, TheBuiltInPlayerWinsTheFirstLevel) {
+  Enter(1);
+  auto* player = engine().FindWithTag("Cat")->AddComponent<AutoPlayer>();
+  (void)player;
+  ASSERT_TRUE(RunUntil([] { return TBM::Player::Instance().bossFight > 0 || engine::Engine::Current().quitRequested(); },
+                       60 * 60));
+  EXPECT_EQ(TBM::Player::Instance().bossFight, 1);
+}
+
+}  // namespace
