@@ -272,3 +272,27 @@ TEST_F(SimpleLevelTest, TheBuiltInPlayerWinsTheFirstLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SimpleLevelTest, APressOnTheTapPanelThrowsAndNothingThrowsWhileItIsOff) {
+  Enter(1);
+  Frames(2);
+  auto fired = [] {
+    Shooter* s = Shooter::Instance();
+    Weapon* w = s->weapon ? s->weapon->GetComponent<Weapon>() : nullptr;
+    return w && w->isFired;
+  };
+  gpm->shootPanel->SetActive(false);
+  engine().input().Press({540, 1500});
+  engine().input().Release({540, 1500});
+  Frames(2);
+  EXPECT_FALSE(fired());
+  gpm->shootPanel->SetActive(true);
+  engine().input().Press({540, 1500});
+  engine().input().Release({540, 1500});
+  Frames(1);
+  EXPECT_TRUE(fired());
+}
+
+}  // namespace
