@@ -9,6 +9,8 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/storage/StoredSettings.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Widgets.h"
 #include "shell/player/SettingsManager.h"
 #include "shell/player/StoredKeys.h"
 #include "shell/screens/ScreenManager.h"
@@ -28,17 +30,40 @@ void Boss::Describe(Fields<Boss>& f) {
 
 void Boss::Start() {
   maxHealth = health;
-  healthBarValue = 1;
+  if (!healhtbar) {
+    // Its own object, kept upright above the turning boss (see LateUpdate).
+    ui::Canvas* bar = ui::CreateWorldCanvas("HealthBar", {260, 34});
+    bar->sortingOrder = 20;
+    healthBarObject_ = &bar->gameObject();
+    ui::Slider* slider = ui::CreateSlider(bar->transform(), "Health", {0, 0}, {260, 34}, Color::Hex(0xF0435B), false);
+    slider->interactable = false;
+    healhtbar = slider;
+  }
+  ShowHealth(1);
+}
+
+void Boss::LateUpdate() {
+  if (healthBarObject_)
+    healthBarObject_->transform().SetPosition(transform().position() + Vector3(healthBarOffset, 0));
+}
+
+void Boss::OnDestroy() {
+  if (healthBarObject_) Destroy(healthBarObject_.Get());
+}
+
+void Boss::ShowHealth(float value) {
+  healthBarValue = value;
+  if (healhtbar) healhtbar->SetValueWithoutNotify(value);
 }
 
 Routine Boss::GlideHealthBar(float to) {
   float from = healthBarValue;
   float length = std::max(0.0001f, timeForSmoothUpdateSlider);
   for (float t = 0; t < length; t += Time::deltaTime()) {
-    healthBarValue = from + (to - from) * (t / length);
+    ShowHealth(from + (to - from) * (t / length));
     co_await NextFrame();
   }
-  healthBarValue = to;
+  ShowHealth(to);
 }
 
 void Boss::OnTakeDamage() {
@@ -77,6 +102,7 @@ Routine Boss::Death() {
     Destroy(c);
   }
   if (items) Destroy(items.Get());
+  if (healthBarObject_) Destroy(healthBarObject_.Get());
   for (auto& effect : bossDeathTemplates)
     if (effect) Instantiate(effect, nullptr, at, rot);
 

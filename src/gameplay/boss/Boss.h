@@ -8,7 +8,9 @@
 
 namespace engine {
 class AudioSource;
+namespace ui {
 class Slider;
+}
 }  // namespace engine
 
 class Boss : public engine::Component {
@@ -22,7 +24,10 @@ class Boss : public engine::Component {
   std::vector<engine::PrefabRef> bossDeathTemplates;
   std::vector<engine::PrefabRef> brokenDishes;
   engine::RoutineHandle healthBarRoutine;
-  // The health bar's value, 0..1 (drawn by the boss's own bar when it has one).
+  engine::Ref<engine::ui::Slider> healhtbar;
+  // Where the boss's own bar floats, above its middle (world units); the bar is made at start.
+  engine::Vector2 healthBarOffset{0, 2.6f};
+  // The bar's value, 0..1, also when no bar is drawn.
   float healthBarValue = 1;
 
   void OnTakeDamage();
@@ -30,13 +35,17 @@ class Boss : public engine::Component {
   void OnDeath();
 
   void Start() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
 
   static void Describe(engine::Fields<Boss>& f);
 
  private:
   engine::Routine GlideHealthBar(float to);
+  void ShowHealth(float value);
   engine::Routine Death();
   bool dying_ = false;
+  engine::Ref<engine::GameObject> healthBarObject_;
 };
 
 // A shard of a broken boss: pushed away, spins, gone after 3 s.

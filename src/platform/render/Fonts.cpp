@@ -59,7 +59,9 @@ FontLibrary::~FontLibrary() {
   }
   fonts_.clear();
   if (ttfStarted_) TTF_Quit();
-  if (usesFontconfig_ && --g_fontconfigUsers == 0) FcFini();
+  // fontconfig stays up for the life of the process: FcFini asserts when a
+  // later engine has used it again, or while its caches are still referenced.
+  if (usesFontconfig_) --g_fontconfigUsers;
 }
 
 const std::string& FontLibrary::FileOf(const std::string& family) {
