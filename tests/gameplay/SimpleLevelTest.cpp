@@ -233,6 +233,11 @@ TEST_F(SimpleLevelTest, TheBossDiesOnTheThirdWeaponAndWinsTheLevel) {
   EXPECT_EQ(TBM::Player::Instance().gold, gold + 3);
   EXPECT_EQ(StoredSettings::GetString("FirstLaunch"), "true");
   EXPECT_EQ(StoredSettings::GetString("UnlockedLevels"), "{\"unlockedLevels\":[1,2]}");
+  // Lives left at the end of a won level carry over to the next one.
+  TBM::Player::Instance().lifeCount = 3;
+  ASSERT_TRUE(EnterLevel(2));
+  EXPECT_EQ(TBM::Player::Instance().lifeCount, 3);
+  EXPECT_EQ(gpm->activeLevel, 2);
 }
 
 TEST_F(SimpleLevelTest, ResultsAreSavedBestScoreOnlyWhenHigher) {

@@ -1,0 +1,120 @@
+// Weapons meeting bosses and stuck weapons: sticking, the overlap search, ricochets.
+#include "fixtures/GameFixture.h"
+#include "gameplay/boss/Boss.h"
+#include "gameplay/food/Food.h"
+#include "gameplay/food/FoodPiece.h"
+#include "gameplay/food/FoodTweener.h"
+#include "gameplay/level/GamePlayManager.h"
+#include "gameplay/level/LevelEntry.h"
+#include "gameplay/weapons/Shooter.h"
+#include "gameplay/weapons/Weapon.h"
+#include "platform/data/Prefab.h"
+#include "platform/data/Resources.h"
+#include "platform/physics/PolygonCollider2D.h"
+#include "shell/player/Player.h"
+
+using namespace engine;
+using testing_support::GameTest;
+
+namespace {
+
+class WeaponContactTest : public GameTest {
+ protected:
+  GameObject* Make(const std::string& prefab, Vector3 at) {
+    auto p = Resources::Load<Prefab>(prefab);
+    EXPECT_TRUE(p) << prefab;
+    return Instantiate(*p, nullptr, at, Quaternion(1, 0, 0, 0));
+  }
+  void ToBossStage() {
+    LoadMain();
+    ASSERT_TRUE(EnterLevel(1));
+    gpm = GamePlayManager::Instance();
+    gpm->isAvailableToContinue = false;
+    for (int stage = 0; stage < gpm->StageCount(); ++stage) {
+      for (auto& p : gpm->food->GetComponent<Food>()->foodsPieces)
+        if (p->activeInHierarchy()) p->GetComponent<FoodPiece>()->OnHit(*Shooter::Instance()->weapon);
+      Frames(int(gpm->timeBeforeCreatingFood * 60) + 2);
+    }
+    ASSERT_TRUE(RunUntil([&] { return gpm->food && gpm->food->GetComponent<Boss>(); }, 120));
+    gpm->foodTweener->SetEnabled(false);  // hold the boss still
+    Frames(2);
+  }
+  GamePlayManager* gpm = nullptr;
+};
+
+TEST_F(WeaponContactTest, TheOverlapSearchCreepsInUntilFifteenPerCentOrBounces) {
+  LoadMain();
+  GameObject* bossObject = Make("prefabs/bosses/teapot", {0, 3, 0});
+  Frames(1);
+  auto* bossCollider = bossObject->GetComponent<PolygonCollider2D>();
+  struct Case {
+    float startY;
+    bool sticks;
+  } cases[] = {{-0.6f, true}, {-6.0f, false}};  // near the boss; too far for 41 steps of 0.05
+  for (auto& c : cases) {
+    GameObject* w = Make("prefabs/weapons/knife", {0, c.startY, 0});
+    Frames(1);
+    Weapon& weapon = *w->GetComponent<Weapon>();
+    weapon.state = Weapon::WeaponState::fly;
+    weapon.boss = bossObject->GetComponent<Boss>();
+    weapon._polygonCollider2D = bossCollider;
+    weapon.FixCollision({0, 1, 0});
+    if (c.sticks) {
+      EXPECT_GE(weapon.GetIntersect(), 15.0f);
+      EXPECT_EQ(weapon.state, Weapon::WeaponState::inBoss);
+      EXPECT_EQ(w->transform().parent(), &bossObject->transform());
+    } else {
+      EXPECT_NE(weapon.state, Weapon::WeaponState::inBoss);
+      EXPECT_EQ(w->transform().parent(), nullptr);  // it bounces off
+      EXPECT_TRUE(weapon.ricoshet.IsRunning());
+    }
+  }
+}
+
+TEST_F(WeaponContactTest, InASimpleLevelAWeaponSticksInTheBossAtOnceWithPlusOne) {
+  ToBossStage();
+  Boss& boss = *gpm->food->GetComponent<Boss>();
+  int score = TBM::Player::Instance().score;
+  Shooter::Instance()->Shoot();
+  ASSERT_TRUE(RunUntil([&] { return boss.health < boss.maxHealth; }, 120));
+  Frames(1);
+  std::vector<Weapon*> stuck;
+  for (Transform* c : boss.transform().children())
+    if (Weapon* w = c->gameObject().GetComponent<Weapon>(); w && w->isInBoss) stuck.push_back(w);
+  ASSERT_EQ(stuck.size(), 1u);
+  EXPECT_EQ(stuck[0]->state, Weapon::WeaponState::inBoss);
+  EXPECT_EQ(TBM::Player::Instance().score, score + 1);
+  Weapon* next = Shooter::Instance()->weapon->GetComponent<Weapon>();
+  EXPECT_FALSE(next->isFired);  // a new weapon waits
+}
+
+TEST_F(WeaponContactTest, ARicochetOffAStuckWeaponCostsALifeHalfASecondLaterAndShrinksAway) {
+  ToBossStage();
+  TBM::Player::Instance().lifeCount = 3;
+  Boss& boss = *gpm->food->GetComponent<Boss>();
+  // A weapon stuck under the boss, right in the path of the next one.
+  float x = Shooter::Instance()->transform().position().x;
+  GameObject* blocker = Make("prefabs/weapons/knife", {x, -1.2f, 0});
+  Frames(1);
+  blocker->transform().SetParent(&boss.transform(), true);
+  Weapon& stuck = *blocker->GetComponent<Weapon>();
+  stuck.isFired = true;
+  stuck.OnHitInTheBoss();
+  stuck.state = Weapon::WeaponState::inBoss;
+  Frames(2);
+
+  Ref<GameObject> thrown = Shooter::Instance()->weapon;
+  Shooter::Instance()->Shoot();
+  ASSERT_TRUE(RunUntil([&] { return thrown && thrown->GetComponent<Weapon>()->_rikoshet; }, 120));
+  int64_t bounced = Time::frameCount();
+  EXPECT_EQ(TBM::Player::Instance().lifeCount, 3);
+  RunUntil([&] { return TBM::Player::Instance().lifeCount < 3; }, 60);
+  EXPECT_EQ(TBM::Player::Instance().lifeCount, 2);
+  EXPECT_NEAR(double(Time::frameCount() - bounced), 30.0, 2.0);
+  EXPECT_TRUE(thrown);  // it shrinks for a second before it goes
+  Frames(60 * 2 + 10);
+  EXPECT_FALSE(thrown);
+  EXPECT_FLOAT_EQ(boss.health, boss.maxHealth);  // the bounced weapon never hurt the boss
+}
+
+}  // namespace
