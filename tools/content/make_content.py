@@ -95,9 +95,10 @@ def weapon(name):
             {"type": "Weapon", "fields": {
                 "_collider": {"ref": "."}, "_rigidBody": {"ref": "."},
                 "_bladeCollider": {"ref": "Blade"}, "_handleCollider": {"ref": "Handle"},
-                "_shootAudioClip": "sounds/throw.wav", "rotate": False}},
+                "_shootAudioClip": "sounds/throw.wav", "rikochetSound": {"ref": "Ricochet"}, "rotate": False}},
         ],
         "children": [
+            {"name": "Ricochet", "components": [{"type": "AudioSource", "fields": {"clip": "sounds/ricochet.wav"}}]},
             {"name": "Blade", "components": [
                 sprite("art/weapons/%s_blade.svg" % name, 8, [0.5, 0.029]),
                 {"type": "PolygonCollider2D", "fields": {"isTrigger": True,
@@ -134,7 +135,12 @@ def boss(name, pivot, health):
             sprite("art/bosses/%s.svg" % name, 3, pivot),
             {"type": "PolygonCollider2D", "fields": {"isTrigger": True, "paths": [octagon]}},
             {"type": "Boss", "fields": {"health": health, "damage": 100, "brokenDishes": shards,
-                                        "timeForSmoothUpdateSlider": 0.3}},
+                                        "timeForSmoothUpdateSlider": 0.3,
+                                        "soundSource": {"ref": "Hit"}, "deathSound": {"ref": "Death"}}},
+        ],
+        "children": [
+            {"name": "Hit", "components": [{"type": "AudioSource", "fields": {"clip": "sounds/hit.wav"}}]},
+            {"name": "Death", "components": [{"type": "AudioSource", "fields": {"clip": "sounds/win.wav"}}]},
         ],
     })
 

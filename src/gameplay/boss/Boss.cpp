@@ -95,7 +95,12 @@ Routine Boss::Death() {
   if (brokenDishes.empty()) Log::Info("Boss without dishes!");
   for (auto& dish : brokenDishes)
     if (dish) Instantiate(dish, nullptr, at, rot);
-  for (Transform* child : transform().children()) Destroy(&child->gameObject());
+  // The weapons stuck in it go; its own sound holders stay to finish their sounds.
+  for (Transform* child : transform().children()) {
+    GameObject& o = child->gameObject();
+    bool sound = (soundSource && &soundSource->gameObject() == &o) || (deathSound && &deathSound->gameObject() == &o);
+    if (!sound) Destroy(&o);
+  }
   if (SpriteRenderer* r = GetComponent<SpriteRenderer>()) Destroy(r);
   for (PolygonCollider2D* c : GetComponents<PolygonCollider2D>()) {
     c->SetEnabled(false);
