@@ -81,8 +81,8 @@ bool AutoPlayer::ShouldThrow() const {
   const float halfWidth = 0.25f;
   const float tipAhead = 1.76f;
   const Vector2 centre(gm->foodTweener->transform().position());
-  // Throw only while the turn is steady: a reversal would spoil the aim.
-  if (steadyFrames_ < 12) return false;
+  // Throw only while the turn is steady (a reversal would spoil the aim) and the target has settled.
+  if (steadyFrames_ < 12 || targetFrames_ < 30) return false;
   const float omega = seenSpeed_;
 
   bool plainHit = false;
@@ -127,6 +127,12 @@ void AutoPlayer::Update() {
     lastAngle_ = angle;
     haveAngle_ = true;
   }
+  const Object* target = gm->food.Get();
+  if (target != target_) {
+    target_ = target;
+    targetFrames_ = 0;
+  }
+  ++targetFrames_;
   if (cooldown_ > 0) {
     --cooldown_;
     return;

@@ -29,4 +29,7 @@ class AutoPlayer : public engine::Component {
   float seenSpeed_ = 0;
   int steadyFrames_ = 0;
   bool haveAngle_ = false;
+  // A new target (the next stage, the boss) is watched a moment before the first throw.
+  const engine::Object* target_ = nullptr;
+  int targetFrames_ = 0;
 };
