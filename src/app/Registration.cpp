@@ -3,14 +3,17 @@
 #include "gameplay/boss/Boss.h"
 #include "gameplay/cat/BeatenFoodPiece.h"
 #include "gameplay/cat/Cat.h"
+#include "gameplay/cat/CurvedPaths.h"
 #include "gameplay/catalogue/CacheManager.h"
 #include "gameplay/food/Food.h"
 #include "gameplay/food/FoodPiece.h"
 #include "gameplay/food/FoodTweener.h"
+#include "gameplay/food/MotionComponents.h"
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/weapons/ShootPanel.h"
 #include "gameplay/weapons/Shooter.h"
+#include "gameplay/weapons/Thrower.h"
 #include "gameplay/weapons/Weapon.h"
 #include "platform/Engine.h"
 #include "platform/animation/MediaComponents.h"
@@ -22,6 +25,7 @@
 #include "shell/player/SettingsManager.h"
 #include "shell/screens/ScreenManager.h"
 #include "shell/ui/FloatingTextController.h"
+#include "shell/ui/ScreenEffects.h"
 
 void RegisterScenes() {
   // The built-in "Empty" scene is always there; game scenes join it here.
@@ -39,6 +43,9 @@ void RegisterComponents() {
   ComponentRegistry::Register<ScreenManager>("ScreenManager");
   ComponentRegistry::Register<FloatingTextController>("FloatingTextController");
   ComponentRegistry::Register<FloatingText>("FloatingText");
+  ComponentRegistry::Register<FullScreenSprite>("FullScreenSprite");
+  ComponentRegistry::Register<RotateUISprite>("RotateUISprite");
+  ComponentRegistry::Register<RotationUI>("RotationUI");
 
   ComponentRegistry::Register<GameManager>("GameManager");
   ComponentRegistry::Register<GamePlayManager>("GamePlayManager");
@@ -46,11 +53,20 @@ void RegisterComponents() {
   ComponentRegistry::Register<Food>("Food");
   ComponentRegistry::Register<FoodPiece>("FoodPiece");
   ComponentRegistry::Register<FoodTweener>("FoodTweener");
+  ComponentRegistry::Register<PieaceShadow>("PieaceShadow");
+  ComponentRegistry::Register<Rotation>("Rotation");
+  ComponentRegistry::Register<Rotator>("Rotator");
+  ComponentRegistry::Register<RotationFreezer>("RotationFreezer");
   ComponentRegistry::Register<Shooter>("Shooter");
   ComponentRegistry::Register<ShootPanel>("ShootPanel");
   ComponentRegistry::Register<Weapon>("Weapon");
+  ComponentRegistry::Register<Thrower>("Thrower");
+  ComponentRegistry::Register<AxeWaepon>("AxeWaepon");
   ComponentRegistry::Register<BeatenFoodPiece>("BeatenFoodPiece");
   ComponentRegistry::Register<Cat>("Cat");
+  ComponentRegistry::Register<PathCurved>("PathCurved");
+  ComponentRegistry::Register<CurvedManager>("CurvedManager");
+  ComponentRegistry::Register<CurvedMovePieace>("CurvedMovePieace");
   ComponentRegistry::Register<Boss>("Boss");
   ComponentRegistry::Register<BrokenDishes>("BrokenDishes");
   ComponentRegistry::Register<BossChallangeParents>("BossChallangeParents");

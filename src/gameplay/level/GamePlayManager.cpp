@@ -2,6 +2,7 @@
 
 #include "gameplay/Seams.h"
 #include "gameplay/boss/Boss.h"
+#include "gameplay/cat/CurvedPaths.h"
 #include "gameplay/catalogue/CacheManager.h"
 #include "gameplay/food/Food.h"
 #include "gameplay/food/FoodPiece.h"
@@ -68,6 +69,9 @@ void GamePlayManager::SetStartCatPosition() {
 // --- level starts -----------------------------------------------------------
 
 void GamePlayManager::DestroyFlyingPieces() {
+  for (auto& piece : _curvedPiace) {
+    if (piece) piece->DestroyPiace();
+  }
   _curvedPiace.clear();
 }
 

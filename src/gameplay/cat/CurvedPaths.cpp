@@ -1,0 +1,77 @@
+#include "gameplay/cat/CurvedPaths.h"
+
+#include <glm/geometric.hpp>
+
+#include "gameplay/food/FoodPiece.h"
+
+using namespace engine;
+
+const CatmullRom& PathCurved::CatmullRom() {
+  if (!_built) {
+    std::vector<Vector3> positions;
+    positions.reserve(point.size());
+    for (const auto& p : point) {
+      if (p) positions.push_back(p->position());
+    }
+    _catmullRom = engine::CatmullRom(positions, resolution);
+    _built = true;
+  }
+  return _catmullRom;
+}
+
+void CurvedManager::BuildPath() {
+  _paths.clear();
+  for (Transform* child : transform().children()) {
+    if (PathCurved* p = child->gameObject().GetComponent<PathCurved>()) _paths.emplace_back(p);
+  }
+}
+
+PathCurved* CurvedManager::GetRandomPath() {
+  std::vector<PathCurved*> live;
+  for (const auto& p : _paths) {
+    if (p) live.push_back(p.Get());
+  }
+  if (live.empty()) {
+    Log::Error("CurvedManager: no curves to fly along");
+    return nullptr;
+  }
+  return live[size_t(Random::Range(0, int(live.size())))];
+}
+
+void CurvedMovePieace::StartMove(const FoodPieceTemplate& foodTemplate, PathCurved& curve, float newSpeed, bool isBomb) {
+  path = &curve;
+  if (foodPiece) {
+    foodPiece->transform().SetLocalScale({3, 3, 3});
+    foodPiece->OnInstantiate(foodTemplate, isBomb);
+  } else {
+    Log::Error(Format("CurvedMovePieace on {0} carries no piece", gameObject().name()));
+  }
+  transform().SetPosition(curve.CatmullRom().PositionAt(0));
+  speed = newSpeed;
+  progressIndex = 0.01f;
+  moveAllow = true;
+}
+
+void CurvedMovePieace::DestroyPiace() {
+  moveAllow = false;
+  Destroy(&gameObject());
+}
+
+void CurvedMovePieace::Update() {
+  if (!moveAllow) return;
+  if (progressIndex > kEndProgress || !path) {
+    DestroyPiace();
+    return;
+  }
+  Vector3 target = path->CatmullRom().PositionAt(progressIndex + kLookAhead);
+  Vector3 here = transform().position();
+  Vector3 toTarget = target - here;
+  float distance = glm::length(toTarget);
+  float step = Time::deltaTime() * speed;
+  here = distance <= step || distance == 0 ? target : here + toTarget / distance * step;
+  transform().SetPosition(here);
+  if (glm::length(target - here) < 1) {
+    progressIndex += kProgressStep;
+    speed += kSpeedStep;
+  }
+}
