@@ -3,7 +3,9 @@
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/level/LevelEntry.h"
 #include "gameplay/weapons/Thrower.h"
+#include "platform/data/Prefab.h"
 #include "platform/physics/BoxCollider2D.h"
+#include "platform/render/Camera.h"
 #include "platform/physics/Collision2D.h"
 #include "shell/player/Player.h"
 
@@ -37,10 +39,13 @@ TEST_F(ThrowerTest, AnAxeFliesToThePointShrinkingAndAMissCostsOneLife) {
   EXPECT_NEAR(axe->transform().localScale().x, 3, 1e-4);  // starts large at its start point
   EXPECT_NEAR(axe->transform().position().x, 2, 1e-4);
   EXPECT_NEAR(axe->transform().position().y, -1, 1e-4);
-  Frames(20);  // the 0.3 s flight is over; its last blend is one frame short of the end
-  EXPECT_NEAR(axe->transform().position().x, 1, 0.1f);
-  EXPECT_NEAR(axe->transform().position().y, 2, 0.2f);
-  EXPECT_NEAR(axe->transform().localScale().x, 1, 0.12f);
+  Frames(10);
+  EXPECT_GT(axe->transform().localScale().x, 1.2f);  // on its way
+  EXPECT_LT(axe->transform().localScale().x, 2.8f);
+  Frames(10);  // the 0.3 s flight is over
+  EXPECT_NEAR(axe->transform().position().x, 1, 1e-4);
+  EXPECT_NEAR(axe->transform().position().y, 2, 1e-4);
+  EXPECT_NEAR(axe->transform().localScale().x, 1, 1e-4);
   EXPECT_EQ(Lives(), lives);  // still cutting
   Frames(8);
   EXPECT_EQ(Lives(), lives - 1);
@@ -85,6 +90,27 @@ TEST_F(ThrowerTest, AThrowerWithoutAnAxeTemplateSaysSo) {
   thrower->OnPress({540, 960});
   EXPECT_TRUE(log.Has("no axe to throw"));
   EXPECT_TRUE(thrower->weapons.empty());
+}
+
+TEST_F(ThrowerTest, APressThrowsAnAxeFromTheSideToThePressedPoint) {
+  auto* thrower = GameObject::Create("Thrower")->AddComponent<Thrower>();
+  thrower->weaponTemplate = PrefabRef(Prefab::Load("prefabs/weapons/axe_holder"));
+  ASSERT_TRUE(thrower->weaponTemplate);
+  ASSERT_NE(Camera::main(), nullptr);
+  Vector3 aim = Camera::main()->ScreenToWorldPoint({150, 1700, 10});
+  thrower->OnPress({150, 1700});
+  ASSERT_EQ(thrower->weapons.size(), 1u);
+  Ref<GameObject> copy = thrower->weapons[0];
+  EXPECT_NEAR(copy->transform().position().x, aim.x + 5, 1e-3);
+  EXPECT_NEAR(copy->transform().position().y, aim.y - 1, 1e-3);
+  Transform* thrown = copy->transform().GetChild(0);
+  Frames(20);
+  EXPECT_NEAR(thrown->position().x, aim.x, 1e-3);
+  EXPECT_NEAR(thrown->position().y, aim.y, 1e-3);
+  thrower->DeleteAllWeapons();
+  Frames(1);
+  EXPECT_TRUE(thrower->weapons.empty());
+  EXPECT_FALSE(copy);
 }
 
 }  // namespace

@@ -111,6 +111,23 @@ def weapon(name):
     })
 
 
+def axe_holder():
+    # The tap-to-aim thrower's axe: it cuts only for a moment at the end of its flight.
+    box = [[-0.45, -0.9], [0.45, -0.9], [0.45, 0.9], [-0.45, 0.9]]
+    write("prefabs/weapons/axe_holder", {
+        "name": "AxeHolder",
+        "children": [{
+            "name": "Axe", "tag": "Weapon", "scale": 3,
+            "components": [
+                sprite("art/weapons/cleaver_blade.svg", -9, [0.5, 0.5]),
+                {"type": "Rigidbody2D", "fields": {"gravityScale": 0, "isBullet": True, "mass": 1}},
+                {"type": "PolygonCollider2D", "enabled": False, "fields": {"isTrigger": True, "paths": [box]}},
+                {"type": "AxeWaepon", "fields": {"collid": {"ref": "Axe"}}},
+            ],
+        }],
+    })
+
+
 def boss(name, pivot, health):
     octagon = [[round(2.2 * math.cos(math.radians(22.5 + 45 * k)), 3),
                 round(2.2 * math.sin(math.radians(22.5 + 45 * k)), 3)] for k in range(8)]
@@ -227,6 +244,7 @@ if __name__ == "__main__":
     bits()
     for name in ("knife", "fork", "cleaver"):
         weapon(name)
+    axe_holder()
     boss("teapot", [0.5, 0.432], 300)
     boss("pan", [0.393, 0.493], 400)
     levels()

@@ -76,6 +76,9 @@ Routine AxeWaepon::Flight(Vector3 target, float duration) {
     transform().SetLocalScale(Vector3(3) + (Vector3(1) - Vector3(3)) * k);
     co_await NextFrame();
   }
+  // The blend stops a frame short of its end: land on the pressed point itself.
+  transform().SetPosition({to.x, to.y, 0});
+  transform().SetLocalScale(Vector3(1));
   if (collid) collid->SetEnabled(true);
   Transform* parent = transform().parent();
   bool inBoss = parent && parent->gameObject().GetComponent<Boss>();
