@@ -60,6 +60,23 @@ TEST_F(ScreenEffectsTest, RotateUISpriteDriftsUpAndWrapsBackTo72) {
   EXPECT_NEAR(rect->anchoredPosition.y, 73, 1e-3);
 }
 
+TEST_F(ScreenEffectsTest, RotateUISpriteTakesAbout287SecondsFromBottomToTop) {
+  GameObject* go = Make("Bubbles");
+  auto* rect = go->AddComponent<ui::RectTransform>();
+  rect->anchoredPosition = {-55, 72};
+  go->AddComponent<RotateUISprite>();  // 3 units per second
+  int frames = 0;
+  float last = 72;
+  while (frames < 60 * 400) {
+    Frames(1);
+    ++frames;
+    if (rect->anchoredPosition.y < last) break;  // wrapped
+    last = rect->anchoredPosition.y;
+  }
+  EXPECT_NEAR(frames / 60.0f, 287.0f, 0.5f);
+  EXPECT_GT(last, 932.9f);
+}
+
 TEST_F(ScreenEffectsTest, RotationUITurnsAboutTheWorldZAxis) {
   GameObject* parent = Make("Panel");
   parent->transform().SetEulerAngles({0, 0, 30});
