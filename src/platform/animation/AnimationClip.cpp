@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/animation/JsonReading.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 
@@ -15,9 +16,8 @@ namespace {
 
 using nlohmann::json;
 
-struct ParseError {
-  std::string where, what;
-};
+using json_reading::Number;
+using json_reading::ParseError;
 
 std::string PropertyName(AnimatedProperty p) {
   switch (p) {
@@ -31,12 +31,6 @@ std::string PropertyName(AnimatedProperty p) {
   return "?";
 }
 
-float Number(const json& j, const std::string& where) {
-  if (!j.is_number()) throw ParseError{where, "a number is expected"};
-  float f = j.get<float>();
-  if (!std::isfinite(f)) throw ParseError{where, "the number is not finite"};
-  return f;
-}
 
 // Reads a key value; returns how many components it held.
 int ReadValue(const json& v, AnimatedProperty p, AnimationKey& key, std::vector<std::string>& texts,

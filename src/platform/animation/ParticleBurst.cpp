@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/animation/JsonReading.h"
 #include "platform/animation/ParticleDrawing.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
@@ -21,14 +22,8 @@ using nlohmann::json;
 
 namespace {
 
-struct ParseError {
-  std::string where, what;
-};
-
-float Number(const json& j, const std::string& where) {
-  if (!j.is_number() || !std::isfinite(j.get<float>())) throw ParseError{where, "a number is expected"};
-  return j.get<float>();
-}
+using json_reading::Number;
+using json_reading::ParseError;
 
 // A number or [min, max].
 glm::vec2 Range(const json& j, const char* key, glm::vec2 fallback) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/animation/JsonReading.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 
@@ -14,14 +15,8 @@ using nlohmann::json;
 
 namespace {
 
-struct ParseError {
-  std::string where, what;
-};
-
-float Number(const json& j, const std::string& where) {
-  if (!j.is_number() || !std::isfinite(j.get<float>())) throw ParseError{where, "a number is expected"};
-  return j.get<float>();
-}
+using json_reading::Number;
+using json_reading::ParseError;
 
 glm::vec2 Pair(const json& j, const std::string& where, glm::vec2 fallback) {
   if (j.is_null()) return fallback;
