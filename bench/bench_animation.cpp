@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
+#include "FrameMeasure.h"
 #include "platform/Engine.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/ParticleBurst.h"
@@ -70,14 +71,8 @@ void BM_Animators(benchmark::State& state) {
     o->AddComponent<Blinker>()->animator = animator;
   }
   engine.RunFrames(240);  // warm up
-  uint64_t before = bench::AllocationCount();
-  int64_t frames = 0;
-  for (auto _ : state) {
-    engine.Frame();
-    ++frames;
-  }
+  bench::MeasureFrames(state, engine);
   state.counters["animators"] = 200;
-  state.counters["allocs_per_frame"] = double(bench::AllocationCount() - before) / double(frames ? frames : 1);
 }
 BENCHMARK(BM_Animators)->Unit(benchmark::kMicrosecond);
 
@@ -116,15 +111,10 @@ void BM_FiguresBurstsTweens(benchmark::State& state) {
     bursts.push_back(b);
   }
   engine.RunFrames(240);
-  uint64_t before = bench::AllocationCount();
-  int64_t frames = 0;
-  for (auto _ : state) {
-    if (frames % 60 == 0 && state.range(0))
+  bench::MeasureFrames(state, engine, [&](int64_t frame) {
+    if (frame % 60 == 0 && state.range(0))
       for (auto* b : bursts) b->Play();
-    engine.Frame();
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = double(bench::AllocationCount() - before) / double(frames ? frames : 1);
+  });
 }
 BENCHMARK(BM_FiguresBurstsTweens)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -158,13 +148,7 @@ void BM_CatFigures(benchmark::State& state) {
     eater->frames = i * 7;
   }
   engine.RunFrames(480);  // every state played, every picture rasterised
-  uint64_t before = bench::AllocationCount();
-  int64_t frames = 0;
-  for (auto _ : state) {
-    engine.Frame();
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = double(bench::AllocationCount() - before) / double(frames ? frames : 1);
+  bench::MeasureFrames(state, engine);
 }
 BENCHMARK(BM_CatFigures)->Unit(benchmark::kMicrosecond);
 

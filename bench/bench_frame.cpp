@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
+#include "FrameMeasure.h"
 #include "platform/Engine.h"
 
 using namespace engine;
@@ -44,16 +45,8 @@ void BM_Frame(benchmark::State& state) {
     if (i < 200) o->AddComponent<Blinker>();
   }
   engine.RunFrames(120);  // warm up: pools filled, lists grown
-
-  uint64_t before = bench::AllocationCount();
-  int64_t frames = 0;
-  for (auto _ : state) {
-    engine.Frame();
-    ++frames;
-  }
-  uint64_t allocations = bench::AllocationCount() - before;
+  bench::MeasureFrames(state, engine);
   state.counters["routines"] = double(engine.Routines().RunningCount());
-  state.counters["allocs_per_frame"] = double(allocations) / double(frames ? frames : 1);
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 

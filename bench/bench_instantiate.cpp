@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "AllocationCounter.h"
+#include "FrameMeasure.h"
 #include "platform/Engine.h"
 #include "platform/core/Pool.h"
 #include "platform/data/ComponentRegistry.h"
@@ -62,18 +63,8 @@ void BM_InstantiateAndDestroy(benchmark::State& state) {
   }
   GameObject::Create("Thrower")->AddComponent<Thrower>()->prefab = prefab;
   engine.RunFrames(120);  // warm up
-
-  uint64_t before = bench::AllocationCount();
-  size_t poolBefore = Pool::HeapBlocks();
-  int64_t frames = 0;
-  for (auto _ : state) {
-    engine.Frame();
-    ++frames;
-  }
-  // Heap allocations plus blocks the pool had to take from the heap.
-  uint64_t allocations = bench::AllocationCount() - before + (Pool::HeapBlocks() - poolBefore);
+  bench::MeasureFrames(state, engine);
   state.counters["copies_per_frame"] = 20;
-  state.counters["allocs_per_frame"] = double(allocations) / double(frames ? frames : 1);
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_InstantiateAndDestroy)->Unit(benchmark::kMicrosecond);

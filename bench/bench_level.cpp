@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "AllocationCounter.h"
+#include "FrameMeasure.h"
 #include "app/Registration.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/level/LevelEntry.h"
@@ -48,14 +49,7 @@ void BM_LevelFrame(benchmark::State& state) {
     ThrowIfReady();
     engine.Frame();
   }
-  uint64_t before = bench::AllocationCount();
-  int64_t frames = 0;
-  for (auto _ : state) {
-    ThrowIfReady();
-    engine.Frame();
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = double(bench::AllocationCount() - before) / double(frames ? frames : 1);
+  bench::MeasureFrames(state, engine, [](int64_t) { ThrowIfReady(); });
   state.counters["stage"] = gpm->activeStage;
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMicrosecond)->Iterations(3000);

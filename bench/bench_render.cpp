@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "AllocationCounter.h"
+#include "FrameMeasure.h"
 #include "platform/Engine.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SpriteCache.h"
@@ -62,13 +63,7 @@ void RunFrames(benchmark::State& state, int sprites, int texts) {
   Engine engine(options);
   BuildScene(sprites, texts);
   engine.RunFrames(30);  // warm up: textures made, lists grown
-  uint64_t before = bench::AllocationCount();
-  int64_t frames = 0;
-  for (auto _ : state) {
-    engine.Frame();
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = double(bench::AllocationCount() - before) / double(frames ? frames : 1);
+  bench::MeasureFrames(state, engine);
   state.counters["drawables"] = double(RenderSystem::Current().stats().drawables);
 }
 
