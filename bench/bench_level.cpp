@@ -37,7 +37,6 @@ void BM_LevelFrame(benchmark::State& state) {
   EngineOptions options;
   options.seed = 3;
   options.dataDir = dataDir.string();
-  TBM::Player::Reset();
   Engine engine(options);
   SceneManager::LoadScene("Main");
   RenderSystem::Of(engine).SetHeadlessDrawing(false);

@@ -4,12 +4,11 @@
 
 std::deque<Dispatcher::Entry> Dispatcher::executionQueue;
 std::mutex Dispatcher::queueLock;
-engine::Ref<Dispatcher> Dispatcher::instance;
 
-bool Dispatcher::Exists() { return bool(instance); }
+bool Dispatcher::Exists() { return Find() != nullptr; }
 
 Dispatcher& Dispatcher::Instance() {
-  if (Dispatcher* d = instance.Get()) return *d;
+  if (Dispatcher* d = Find()) return *d;
   throw std::runtime_error(
       "The Dispatcher object is missing from the scene. Add an object with a Dispatcher to the first scene.");
 }
@@ -29,17 +28,8 @@ size_t Dispatcher::QueuedCount() {
   return executionQueue.size();
 }
 
-void Dispatcher::Awake() {
-  if (instance) return;
-  instance = this;
-  engine::DontDestroyOnLoad(gameObject());
-}
-
-void Dispatcher::OnDestroy() {
-  if (instance.Get() == this) instance = nullptr;
-}
-
 void Dispatcher::Update() {
+  if (Find() != this) return;  // an ignored second dispatcher leaves the queue alone
   // Each action is taken under the lock and run outside it, so an action may
   // queue another and workers can add to a running drain.
   for (;;) {

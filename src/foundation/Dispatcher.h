@@ -5,9 +5,10 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/Engine.h"
+#include "foundation/SingleInstance.h"
 
-class Dispatcher : public engine::Component {
+// The first dispatcher made is the one; later ones are ignored.
+class Dispatcher : public SingleInstance<Dispatcher, Second::IsIgnored, Survives::Yes> {
  public:
   static bool Exists();
   // The registered dispatcher; raises an error when the scene has none.
@@ -17,9 +18,7 @@ class Dispatcher : public engine::Component {
   void Enqueue(engine::Routine routine);
   void Enqueue(std::function<void()> action);
 
-  void Awake() override;
   void Update() override;
-  void OnDestroy() override;
 
   // Pending actions, for tests and diagnostics.
   static size_t QueuedCount();
@@ -33,5 +32,4 @@ class Dispatcher : public engine::Component {
 
   static std::deque<Entry> executionQueue;
   static std::mutex queueLock;
-  static engine::Ref<Dispatcher> instance;
 };

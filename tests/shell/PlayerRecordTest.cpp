@@ -34,7 +34,6 @@ TEST_F(PlayerRecordTest, AFreshInstallStoresZerosAndGivesTwoLives) {
 TEST_F(PlayerRecordTest, SpendingGoldIsDurableAtOnceOtherGoldWaitsForTheLevelSave) {
   StoredSettings::SetInt("gold", 50);
   StoredSettings::Save();
-  TBM::Player::Reset();
   pid_t child = fork();
   if (child == 0) {
     TBM::Player& p = TBM::Player::Instance();
@@ -51,7 +50,6 @@ TEST_F(PlayerRecordTest, SpendingGoldIsDurableAtOnceOtherGoldWaitsForTheLevelSav
   o.headless = true;
   o.dataDir = dataDir_.string();
   engine_ = std::make_unique<engine::Engine>(o);
-  TBM::Player::Reset();
   EXPECT_EQ(TBM::Player::Instance().gold, 30);
 }
 

@@ -16,12 +16,6 @@ void Cat::Describe(Fields<Cat>& f) {
       .Field("catSkeletonAnimation", &Cat::catSkeletonAnimation);
 }
 
-void Cat::Awake() { instance = this; }
-
-void Cat::OnDestroy() {
-  if (instance.Get() == this) instance = nullptr;
-}
-
 const char* Cat::SkinOf(Countries country) {
   switch (country) {
     case Countries::USA: return "bib";

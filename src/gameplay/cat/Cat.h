@@ -1,6 +1,7 @@
 #pragma once
 // The cat below the food: plays its sounds as its animation states say and wears
 // the costume of the level's place on the map.
+#include "foundation/SingleInstance.h"
 #include "platform/Engine.h"
 #include "platform/data/Fields.h"
 
@@ -12,11 +13,11 @@ class SkeletonAnimation;
 
 enum class Countries { USA = 0, Japan = 1, Normal = 2, France = 3, Boss = 4, Italian = 5 };
 
-class Cat : public engine::Component {
+class Cat : public SingleInstance<Cat> {
  public:
   enum class State { licking = 0, cheawing = 1, another = 2, smile = 3 };
 
-  static Cat* Instance() { return instance.Get(); }
+  static Cat* Instance() { return Find(); }
 
   engine::Ref<engine::Animator> catAnimator;
   engine::Ref<engine::AudioSource> lickingSource, chewingSource, meowSource;
@@ -26,9 +27,7 @@ class Cat : public engine::Component {
   void SetSkin(Countries country);
   static const char* SkinOf(Countries country);  // null for a value outside the table
 
-  void Awake() override;
   void Update() override;
-  void OnDestroy() override;
 
   static void Describe(engine::Fields<Cat>& f);
 
@@ -37,5 +36,4 @@ class Cat : public engine::Component {
   void OnLookingUp();
   void OnChewing();
   engine::Routine FadeChewing();
-  static inline engine::Ref<Cat> instance;
 };

@@ -9,12 +9,6 @@
 
 using namespace engine;
 
-void CacheManager::Awake() { instance = this; }
-
-void CacheManager::OnDestroy() {
-  if (instance.Get() == this) instance = nullptr;
-}
-
 void CacheManager::DownloadFooodShapesInCache() {
   Transform* holder = cacheParent ? &cacheParent->transform() : &transform();
   for (auto& shape : shapeTemplates) {

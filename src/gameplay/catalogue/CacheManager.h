@@ -1,6 +1,7 @@
 #pragma once
 // Keeps one ready copy of every food shape and a pool of broken bits, so nothing
 // is created while the player throws.
+#include "foundation/SingleInstance.h"
 #include <map>
 #include <string>
 #include <vector>
@@ -9,11 +10,11 @@
 #include "platform/data/DataTypes.h"
 #include "platform/data/Fields.h"
 
-class CacheManager : public engine::Component {
+class CacheManager : public SingleInstance<CacheManager> {
  public:
   static constexpr int kBitsPerKind = 8;
 
-  static CacheManager* Instance() { return instance.Get(); }
+  static CacheManager* Instance() { return Find(); }
 
   engine::Ref<engine::GameObject> cacheParent;
   std::map<std::string, engine::Ref<engine::GameObject>> shapesCache;
@@ -28,8 +29,6 @@ class CacheManager : public engine::Component {
   // The first pooled bit named `index`, or null when all of them are out.
   engine::GameObject* TakeBeatenPiece(int index);
 
-  void Awake() override;
-  void OnDestroy() override;
 
   static void Describe(engine::Fields<CacheManager>& f) {
     f.Field("cacheParent", &CacheManager::cacheParent)
@@ -38,5 +37,4 @@ class CacheManager : public engine::Component {
   }
 
  private:
-  static inline engine::Ref<CacheManager> instance;
 };

@@ -19,12 +19,6 @@ void GameManager::Describe(Fields<GameManager>& f) {
       .Field("cacheManager", &GameManager::cacheManager);
 }
 
-void GameManager::Awake() { instance = this; }
-
-void GameManager::OnDestroy() {
-  if (instance.Get() == this) instance = nullptr;
-}
-
 void GameManager::Start() {
   levels = DataManager::Instance().LevelData();
   CacheManager* cache = cacheManager ? cacheManager.Get() : CacheManager::Instance();

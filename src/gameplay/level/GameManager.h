@@ -1,6 +1,7 @@
 #pragma once
 // The top of the single-player game: the level list, starting levels, and what
 // happens when a level is decided (results saved, levels unlocked, end screens).
+#include "foundation/SingleInstance.h"
 #include <vector>
 
 #include "gameplay/catalogue/LevelData.h"
@@ -10,10 +11,10 @@
 
 class CacheManager;
 
-class GameManager : public engine::Component {
+class GameManager : public SingleInstance<GameManager> {
  public:
   using Countries = ::Countries;
-  static GameManager* Instance() { return instance.Get(); }
+  static GameManager* Instance() { return Find(); }
   TBM::Player& player() const { return TBM::Player::Instance(); }
 
   int killedBosses = 0;
@@ -37,13 +38,10 @@ class GameManager : public engine::Component {
   void UnlockNextLevels();
   void ShowFortuneWheel();
 
-  void Awake() override;
   void Start() override;
-  void OnDestroy() override;
 
   static void Describe(engine::Fields<GameManager>& f);
 
  private:
   void EndLevel();
-  static inline engine::Ref<GameManager> instance;
 };

@@ -46,12 +46,6 @@ void GamePlayManager::Describe(Fields<GamePlayManager>& f) {
       .Field("immortality", &GamePlayManager::immortality);
 }
 
-void GamePlayManager::Awake() { instance = this; }
-
-void GamePlayManager::OnDestroy() {
-  if (instance.Get() == this) instance = nullptr;
-}
-
 void GamePlayManager::Start() {
   player().lifeCount = 2;
   SetStartCatPosition();

@@ -1,6 +1,7 @@
 #pragma once
 // The level controller: runs one single-player level from its start to its end
 // (stages, bombs, lives, the boss stage, the switch between the kinds of level).
+#include "foundation/SingleInstance.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,12 +21,12 @@ class FoodTweener;
 class CurvedMovePieace;
 class Weapon;
 
-class GamePlayManager : public engine::Component {
+class GamePlayManager : public SingleInstance<GamePlayManager> {
  public:
   enum class GameType { game = 0, bossFight = 1, timeFight = 2 };
   using Direction = ::Direction;
 
-  static GamePlayManager* Instance() { return instance.Get(); }
+  static GamePlayManager* Instance() { return Find(); }
   TBM::Player& player() const { return TBM::Player::Instance(); }
 
   // --- scene values ---
@@ -118,9 +119,7 @@ class GamePlayManager : public engine::Component {
   void SetStartCatPosition();
   engine::Routine Delay(float time, std::function<void()> onDelayFinished);
 
-  void Awake() override;
   void Start() override;
-  void OnDestroy() override;
 
   // Number of stages of the running level.
   int StageCount() const { return level ? int(level->_stageData.size()) : 0; }
@@ -131,5 +130,4 @@ class GamePlayManager : public engine::Component {
   engine::Routine ExplosionRoutine(engine::Ref<engine::GameObject> go);
   void DestroyChildren();
   void DestroyFlyingPieces();
-  static inline engine::Ref<GamePlayManager> instance;
 };

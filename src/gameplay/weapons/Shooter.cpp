@@ -22,12 +22,6 @@ void Shooter::Describe(Fields<Shooter>& f) {
       .Field("offset", &Shooter::offset);
 }
 
-void Shooter::Awake() { instance = this; }
-
-void Shooter::OnDestroy() {
-  if (instance.Get() == this) instance = nullptr;
-}
-
 void Shooter::OnDisable() { DeleteWeapon(); }
 
 void Shooter::Start() {

@@ -1,5 +1,6 @@
 #pragma once
 // The launcher: keeps one weapon waiting at the launch point and throws it on a tap.
+#include "foundation/SingleInstance.h"
 #include <vector>
 
 #include "gameplay/weapons/WeaponData.h"
@@ -9,11 +10,11 @@ namespace engine {
 class AudioSource;
 }
 
-class Shooter : public engine::Component {
+class Shooter : public SingleInstance<Shooter> {
  public:
   enum class WeaponState { idle = 0, fly = 1, entering = 2, inBoss = 3 };
 
-  static Shooter* Instance() { return instance.Get(); }
+  static Shooter* Instance() { return Find(); }
 
   engine::Ref<engine::AudioSource> weponShootingSoundSource;
   engine::Ref<engine::GameObject> weaponsShadow;
@@ -38,13 +39,10 @@ class Shooter : public engine::Component {
   void AllowSpawn() { _gameIsOver = false; }
   void DeniedSpawn() { _gameIsOver = true; }
 
-  void Awake() override;
   void Start() override;
   void OnDisable() override;
-  void OnDestroy() override;
 
   static void Describe(engine::Fields<Shooter>& f);
 
  private:
-  static inline engine::Ref<Shooter> instance;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The tap-to-aim thrower: a press sends an axe from the side of the screen to the
 // pressed point, where it cuts for a tenth of a second.
+#include "foundation/SingleInstance.h"
 #include <vector>
 
 #include "platform/Engine.h"
@@ -8,11 +9,11 @@
 #include "platform/data/Fields.h"
 #include "platform/physics/PolygonCollider2D.h"
 
-class Thrower : public engine::Component {
+class Thrower : public SingleInstance<Thrower> {
  public:
   static constexpr float kPressDepth = 10;
 
-  static Thrower* Instance() { return instance.Get(); }
+  static Thrower* Instance() { return Find(); }
 
   engine::PrefabRef weaponTemplate;  // the axe holder; its first child carries the AxeWaepon
   std::vector<engine::Ref<engine::GameObject>> weapons;
@@ -23,15 +24,10 @@ class Thrower : public engine::Component {
   void OnPress(engine::Vector2 screen) { Shoot({screen.x, screen.y, kPressDepth}); }
   void DeleteAllWeapons();
 
-  void Awake() override { instance = this; }
-  void OnDestroy() override {
-    if (instance.Get() == this) instance = nullptr;
-  }
 
   static void Describe(engine::Fields<Thrower>& f) { f.Field("weaponTemplate", &Thrower::weaponTemplate); }
 
  private:
-  static inline engine::Ref<Thrower> instance;
 };
 
 class AxeWaepon : public engine::Component {

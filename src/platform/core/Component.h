@@ -73,6 +73,13 @@ class Component : public Object {
   // engine subsystems (physics, rendering) override it, game code has no need to.
   virtual void OnTransformParentChanged() {}
 
+ protected:
+  // For the single-instance base only: the engine calls RegisterInstance just
+  // before Awake (false: this component stands down and is not woken) and
+  // UnregisterInstance just after OnDestroy.
+  virtual bool RegisterInstance() { return true; }
+  virtual void UnregisterInstance() {}
+
  private:
   friend class GameObject;
   friend class Engine;
@@ -82,6 +89,7 @@ class Component : public Object {
   const char* typeName_ = "Component";
   bool enabled_ = true;
   bool awoken_ = false;
+  bool standsDown_ = false;  // a second single instance that did not register
   bool started_ = false;
   bool startQueued_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not

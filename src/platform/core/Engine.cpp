@@ -163,8 +163,15 @@ void Engine::Wake(Component& c) {
   if (!o.activeInHierarchy() || c.destroyPending_) return;
   if (!c.awoken_) {
     c.awoken_ = true;
+    bool stays = true;
+    Guard(&c, "RegisterInstance", [&c, &stays] { stays = c.RegisterInstance(); });
+    if (!stays) {
+      c.standsDown_ = true;
+      return;
+    }
     Guard(&c, "Awake", [&c] { c.Awake(); });
   }
+  if (c.standsDown_) return;
   if (c.enabled_ && !c.enableCalled_ && o.activeInHierarchy()) {
     c.enableCalled_ = true;
     Guard(&c, "OnEnable", [&c] { c.OnEnable(); });
@@ -301,7 +308,7 @@ void Engine::SetApplicationPaused(bool paused) {
     if (!o) continue;
     for (size_t j = 0; j < o->components_.size(); ++j) {
       Component* c = o->components_[j].get();
-      if (c->isActiveAndEnabled()) Guard(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+      if (c->isActiveAndEnabled() && !c->standsDown_) Guard(c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
     }
   }
 }
@@ -314,7 +321,7 @@ void Engine::NotifyQuit() {
     if (!o) continue;
     for (size_t j = 0; j < o->components_.size(); ++j) {
       Component* c = o->components_[j].get();
-      if (c->awoken_) Guard(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+      if (c->awoken_ && !c->standsDown_) Guard(c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
     }
   }
   for (size_t si = 0; si < systems_.size(); ++si) systems_[si].second->OnQuit();
@@ -359,7 +366,11 @@ void Engine::CallOnDestroy(GameObject& object) {
     invoker_.Cancel(c, {});
     if (c->awoken_) {
       c->awoken_ = false;
-      Guard(c, "OnDestroy", [c] { c->OnDestroy(); });
+      // A component that stood down never lived: no OnDestroy.
+      if (!c->standsDown_) {
+        Guard(c, "OnDestroy", [c] { c->OnDestroy(); });
+        Guard(c, "UnregisterInstance", [c] { c->UnregisterInstance(); });
+      }
     }
   }
 }
@@ -405,7 +416,10 @@ void Engine::DestroyComponentNow(Component* c) {
   invoker_.Cancel(c, {});
   if (c->awoken_) {
     c->awoken_ = false;
-    Guard(c, "OnDestroy", [c] { c->OnDestroy(); });
+    if (!c->standsDown_) {
+      Guard(c, "OnDestroy", [c] { c->OnDestroy(); });
+      Guard(c, "UnregisterInstance", [c] { c->UnregisterInstance(); });
+    }
   }
   if (!Object::IsAlive(slot, gen)) return;
   ForgetComponent(c);

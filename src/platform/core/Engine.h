@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/Input.h"
+#include "platform/core/Instances.h"
 #include "platform/core/Invoker.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Log.h"
@@ -101,6 +102,8 @@ class Engine {
   RoutineScheduler& Routines() { return routines_; }
   Invoker& TimedCalls() { return invoker_; }
   Input& input() { return input_; }
+  // The single instances of this run (see Instances.h).
+  Instances& instances() { return instances_; }
 
   // Systems may be added from inside a frame (made on first use): the frame's
   // loops over them go by index.
@@ -153,6 +156,7 @@ class Engine {
   RoutineScheduler routines_;
   Invoker invoker_;
   Input input_;
+  Instances instances_;
   std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
 
   std::vector<GameObject*> objects_;  // every live object, in creation order (null: gone)

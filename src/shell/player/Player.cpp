@@ -9,19 +9,9 @@
 
 namespace TBM {
 
-namespace {
-std::unique_ptr<Player>& Slot() {
-  static std::unique_ptr<Player> instance;
-  return instance;
-}
-}  // namespace
-
 Player& Player::Instance() {
-  if (!Slot()) Slot().reset(new Player());
-  return *Slot();
+  return engine::Engine::Current().instances().Own<Player>([] { return std::unique_ptr<Player>(new Player()); });
 }
-
-void Player::Reset() { Slot().reset(); }
 
 Player::Player() {
   using engine::StoredSettings;

@@ -8,11 +8,8 @@ namespace TBM {
 
 class Player {
  public:
-  // The record, created (and the missing keys stored) on first use.
+  // The record of this run, created (and the missing keys stored) on first use.
   static Player& Instance();
-  // Forgets the record: the next use loads it again from the stored settings.
-  // A fresh run does this; so do tests between their engines.
-  static void Reset();
 
   int level = 0;            // level being played (from 1)
   int theHighestLevel = 0;  // "level"

@@ -7,21 +7,7 @@
 
 using engine::StoredSettings;
 
-SettingsManager& SettingsManager::Instance() {
-  if (SettingsManager* s = _instance.Get()) return *s;
-  engine::GameObject* holder = engine::GameObject::Create("SoundManager");
-  holder->AddComponent<SettingsManager>();
-  return *_instance;
-}
-
-void SettingsManager::Awake() {
-  _instance = this;
-  engine::DontDestroyOnLoad(gameObject());
-}
-
-void SettingsManager::OnDestroy() {
-  if (_instance.Get() == this) _instance = nullptr;
-}
+SettingsManager& SettingsManager::Instance() { return FindOrMake("SoundManager"); }
 
 void SettingsManager::Start() {
   isSoundTurnedOn = StoredSettings::GetString(keys::kSound) != "off";

@@ -4,16 +4,17 @@
 #include <functional>
 #include <vector>
 
+#include "foundation/SingleInstance.h"
 #include "platform/Engine.h"
 #include "platform/data/Fields.h"
 
 #include "platform/audio/AudioSource.h"
 
-class SettingsManager : public engine::Component {
+class SettingsManager : public SingleInstance<SettingsManager, Second::Replaces, Survives::Yes> {
  public:
   // The registered manager; made on a new object "SoundManager" when there is none.
   static SettingsManager& Instance();
-  static bool Exists() { return bool(_instance); }
+  static bool Exists() { return Find() != nullptr; }
 
   bool isSoundTurnedOn = false;
   bool isVibrationTurnedOn = false;
@@ -33,16 +34,11 @@ class SettingsManager : public engine::Component {
   void PlayBombExplosion();
   void PlayBossDefeatedSound();
 
-  void Awake() override;
   void Start() override;
-  void OnDestroy() override;
 
   static void Describe(engine::Fields<SettingsManager>& f) {
     f.Field("buttonSound", &SettingsManager::buttonSound)
         .Field("bombExplosion", &SettingsManager::bombExplosion)
         .Field("bossDeath", &SettingsManager::bossDeath);
   }
-
- private:
-  static inline engine::Ref<SettingsManager> _instance;
 };

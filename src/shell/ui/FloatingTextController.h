@@ -1,5 +1,6 @@
 #pragma once
 // The short rising texts ("+1", "+3") shown where something was hit.
+#include "foundation/SingleInstance.h"
 #include <string>
 
 #include "platform/Engine.h"
@@ -29,9 +30,9 @@ class FloatingText : public engine::Component {
   float life_ = 0;
 };
 
-class FloatingTextController : public engine::Component {
+class FloatingTextController : public SingleInstance<FloatingTextController> {
  public:
-  static FloatingTextController* Instance() { return _instance.Get(); }
+  static FloatingTextController* Instance() { return Find(); }
 
   engine::PrefabRef popupText;
   engine::Ref<engine::Transform> canvas;
@@ -39,15 +40,10 @@ class FloatingTextController : public engine::Component {
   // A copy of the template at the world position of `location`, showing `text`.
   FloatingText* CreateFloatingText(const std::string& text, const engine::Transform& location);
 
-  void Awake() override { _instance = this; }
-  void OnDestroy() override {
-    if (_instance.Get() == this) _instance = nullptr;
-  }
 
   static void Describe(engine::Fields<FloatingTextController>& f) {
     f.Field("popupText", &FloatingTextController::popupText).Field("canvas", &FloatingTextController::canvas);
   }
 
  private:
-  static inline engine::Ref<FloatingTextController> _instance;
 };
