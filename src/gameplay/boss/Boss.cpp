@@ -1,6 +1,6 @@
 #include "gameplay/boss/Boss.h"
 
-#include "gameplay/Seams.h"
+#include "gameplay/level/LevelEvents.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/audio/AudioSource.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/Widgets.h"
 #include "shell/player/SettingsManager.h"
 #include "shell/player/StoredKeys.h"
-#include "shell/screens/ScreenManager.h"
+#include "gameplay/level/LevelScreens.h"
 
 using namespace engine;
 
@@ -72,7 +72,7 @@ void Boss::OnTakeDamage() {
   if (healthBarRoutine) StopRoutine(healthBarRoutine);
   healthBarRoutine = StartRoutine(GlideHealthBar(maxHealth > 0 ? std::max(0.0f, health / maxHealth) : 0.0f));
   TBM::Player::Instance().score += 1;
-  seams::GameScreenUpdateUI();
+  LevelEvents::Of().updateUI.Raise();
   SettingsManager& settings = SettingsManager::Instance();
   settings.PlayPeekVibration();
   if (GamePlayManager* gm = GamePlayManager::Instance()) gm->UpdateHealth(damage);
@@ -112,11 +112,11 @@ Routine Boss::Death() {
     if (effect) Instantiate(effect, nullptr, at, rot);
 
   if (gm && gm->IsSimpleGame()) co_await WaitForSeconds(1.5f);
-  ScreenManager* screens = ScreenManager::Instance();
-  if (screens && screens->blockScreen) screens->blockScreen->SetActive(true);
+  LevelScreens* screens = Provided<LevelScreens>::Find();
+  if (GameObject* blocker = screens ? screens->BlockScreen() : nullptr) blocker->SetActive(true);
   co_await WaitForSeconds(1.0f);
-  screens = ScreenManager::Instance();
-  if (screens && screens->blockScreen) screens->blockScreen->SetActive(false);
+  screens = Provided<LevelScreens>::Find();
+  if (GameObject* blocker = screens ? screens->BlockScreen() : nullptr) blocker->SetActive(false);
   OnDeath();
 }
 

@@ -1,6 +1,6 @@
 #include "gameplay/food/Food.h"
 
-#include "gameplay/Seams.h"
+#include "gameplay/level/LevelEvents.h"
 #include "gameplay/food/FoodPiece.h"
 #include "gameplay/level/GamePlayManager.h"
 
@@ -25,7 +25,7 @@ void Food::OnHitPiece() {
   if (pieceCount <= 0) {
     if (gm) StartRoutine(gm->CreateNewFoodCo(&gameObject()));
     TBM::Player::Instance().gold += 1;
-    seams::GameScreenUpdateUI();
+    LevelEvents::Of().updateUI.Raise();
   } else if (gm && maxPieceCount > 0) {
     gm->stageProgress = float(maxPieceCount - pieceCount) / float(maxPieceCount);
   }

@@ -1,6 +1,6 @@
 #include "gameplay/food/FoodPiece.h"
 
-#include "gameplay/Seams.h"
+#include "services/sound/GameSounds.h"
 #include "gameplay/catalogue/CacheManager.h"
 #include "gameplay/food/Food.h"
 #include "gameplay/food/PieceHitArea.h"
@@ -80,7 +80,7 @@ void FoodPiece::OnTriggerEnter2D(Collider2D& other) {
 void FoodPiece::OnHit(GameObject& /*weapon*/) {
   SettingsManager& settings = SettingsManager::Instance();
   settings.PlayPeekVibration();
-  if (settings.isSoundTurnedOn) seams::PlayFoodHitting();
+  if (settings.isSoundTurnedOn) Provided<GameSounds>::Get().PlayFoodHitting();
   GamePlayManager* gm = GamePlayManager::Instance();
   if (_allow) {
     if (gm && gm->food) {

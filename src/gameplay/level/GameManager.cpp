@@ -1,6 +1,7 @@
 #include "gameplay/level/GameManager.h"
 
-#include "gameplay/Seams.h"
+#include <algorithm>
+
 #include "gameplay/catalogue/CacheManager.h"
 #include "gameplay/catalogue/DataManager.h"
 #include "gameplay/level/GamePlayManager.h"
@@ -9,7 +10,11 @@
 #include "platform/storage/StoredSettings.h"
 #include "shell/player/StoredKeys.h"
 #include "shell/player/UnlockedLevelsStore.h"
-#include "shell/screens/ScreenManager.h"
+#include "gameplay/level/LevelEvents.h"
+#include "gameplay/level/LevelScreens.h"
+#include "gameplay/level/UnlockLists.h"
+#include "online/leaderboards/LeaderBoards.h"
+#include "services/analytics/Analytics.h"
 
 using namespace engine;
 
@@ -38,63 +43,64 @@ void GameManager::OnBossChallange() {
 
 void GameManager::StopGameProcess() {
   SaveGameData();
-  ScreenManager* screens = ScreenManager::Instance();
-  if (screens) seams::HideScreensOnBackToMenu();
+  LevelScreens* screens = Provided<LevelScreens>::Find();
+  if (screens) LevelEvents::Of().hideScreensOnBackToMenu.Raise();
   if (Shooter* s = Shooter::Instance()) s->DeleteWeapon();
   if (GamePlayManager* gm = GamePlayManager::Instance()) gm->DeleteFood(gm->food.Get());
-  if (screens && screens->blockScreen) screens->blockScreen->SetActive(false);
+  if (GameObject* blocker = screens ? screens->BlockScreen() : nullptr) blocker->SetActive(false);
 }
 
 void GameManager::SaveGameData() {
   TBM::Player& p = player();
+  LeaderBoards& boards = Provided<LeaderBoards>::Get();
   if (StoredSettings::GetInt(keys::kScore) < p.score) {
     StoredSettings::SetInt(keys::kScore, p.score);
-    seams::SendScore(p.score);
+    boards.SendScore(p.score);
   }
   StoredSettings::SetInt(keys::kGold, p.gold);
   if (StoredSettings::GetInt(keys::kLevel) < p.level) {
     p.theHighestLevel = p.level;
     StoredSettings::SetInt(keys::kLevel, p.level);
-    seams::SendTopLevel(p.level);
+    boards.SendTopLevel(p.level);
   }
   StoredSettings::SetInt(keys::kBossFight, p.bossFight);
-  seams::SendBossFight(p.bossFight);
+  boards.SendBossFight(p.bossFight);
 }
 
-void GameManager::BackToHomeScreen() { seams::HomeScreenShow(); }
+void GameManager::BackToHomeScreen() { LevelEvents::Of().showHome.Raise(); }
 
 void GameManager::PlayAgain() {
   SaveGameData();
   player().ResetPlayerData();
-  seams::HideScreensOnBackToMenu();
-  seams::GameScreenShow();
+  LevelEvents::Of().hideScreensOnBackToMenu.Raise();
+  LevelEvents::Of().showGameScreen.Raise();
   if (GamePlayManager* gm = GamePlayManager::Instance()) gm->StartAgain(gm->activeLevel);
 }
 
 void GameManager::EndLevel() {
   StopGameProcess();
-  seams::GameScreenHide();
+  LevelEvents::Of().hideGameScreen.Raise();
 }
 
 void GameManager::GameOver() {
   EndLevel();
-  seams::GameOverScreenShow();
-  seams::ContinueScreenHide();
-  seams::EndPlayLevelLose();
+  LevelEvents::Of().showGameOver.Raise();
+  LevelEvents::Of().hideContinue.Raise();
+  Provided<Analytics>::Get().EndPlayLevelLose();
 }
 
 void GameManager::GameOverTime(bool win) {
   EndLevel();
-  seams::GameOverChallangeScreenShowTime(win);
-  seams::ContinueScreenHide();
-  seams::EndPlayLevelLose();
+  LevelEvents::Of().showTimeChallengeEnd.Raise(win);
+  LevelEvents::Of().hideContinue.Raise();
+  Provided<Analytics>::Get().EndPlayLevelLose();
 }
 
 void GameManager::GameOverBoss(bool win) {
   EndLevel();
-  seams::GameOverChallangeScreenShowBoss(win);
-  seams::ContinueScreenHide();
-  seams::EndPlayLevelLose();
+  LevelEvents::Of().showBossChallengeEnd.Raise(win);
+  LevelEvents::Of().hideContinue.Raise();
+  Provided<Analytics>::Get().EndPlayLevelLose();
 }
 
 void GameManager::OnClickNoThanks() {
@@ -104,29 +110,29 @@ void GameManager::OnClickNoThanks() {
 void GameManager::OnBossDefeated() {
   UnlockNextLevels();
   player().gold += 3;
-  seams::GameScreenUpdateUI();
+  LevelEvents::Of().updateUI.Raise();
   killedBosses += 1;
   player().bossFight += 1;
-  seams::BossDefeatedScreenShow();
-  seams::GameScreenHide();
+  LevelEvents::Of().showBossDefeated.Raise();
+  LevelEvents::Of().hideGameScreen.Raise();
   GamePlayManager* gm = GamePlayManager::Instance();
   if (gm && gm->shootPanel) gm->shootPanel->SetActive(true);
-  seams::EndPlayLevelWin();
+  Provided<Analytics>::Get().EndPlayLevelWin();
 }
 
 void GameManager::UnlockNextLevels() {
   GamePlayManager* gm = GamePlayManager::Instance();
   if (!gm || !gm->level) return;
-  UnlockedLevels unlocked = UnlockedLevelsStore::Load();
+  UnlockLists& map = Provided<UnlockLists>::Get();
+  map.LoadUnlockedLevelsData();
   const std::vector<int>& next = gm->level->_unlockingLevelsOnComplete;
-  bool any = false;
   for (int n : next) {
-    if (UnlockedLevelsStore::Contains(unlocked, n)) continue;
-    unlocked.unlockedLevels.push_back(n);
-    any = true;
+    std::vector<int>& unlocked = map.unlockedLevels();
+    if (std::find(unlocked.begin(), unlocked.end(), n) != unlocked.end()) continue;
+    map.SetLevelsForUnlocking(next);
+    unlocked.push_back(n);
   }
-  if (any) seams::MapLevelsForUnlocking(next);
-  UnlockedLevelsStore::Save(unlocked);
+  map.SaveUnlockedLevelsData();
 }
 
 void GameManager::ShowFortuneWheel() {

@@ -1,27 +1,44 @@
+// The level controller's work shared by every kind of level: the start, lives,
+// the continue, bombs, removing targets and the texts. The kinds have their own
+// files: SimpleLevel.cpp, BossStage.cpp, BossChallenge.cpp, TimeChallenge.cpp.
 #include "gameplay/level/GamePlayManager.h"
 
-#include "gameplay/Seams.h"
 #include "gameplay/boss/Boss.h"
 #include "gameplay/cat/CurvedPaths.h"
-#include "gameplay/catalogue/CacheManager.h"
 #include "gameplay/food/Food.h"
 #include "gameplay/food/FoodPiece.h"
+#include "gameplay/catalogue/CacheManager.h"
 #include "gameplay/food/FoodTweener.h"
 #include "gameplay/level/GameManager.h"
+#include "gameplay/level/LevelEvents.h"
+#include "gameplay/level/LevelScreens.h"
 #include "gameplay/weapons/Shooter.h"
 #include "gameplay/weapons/Weapon.h"
-#include "platform/data/ComponentRegistry.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/SkeletonAnimation.h"
+#include "platform/data/ComponentRegistry.h"
 #include "platform/data/Prefab.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
-#include "platform/storage/StoredSettings.h"
+#include "services/analytics/Analytics.h"
+#include "services/localisation/Texts.h"
 #include "shell/player/SettingsManager.h"
-#include "shell/player/StoredKeys.h"
-#include "shell/screens/ScreenManager.h"
 
 using namespace engine;
+
+const char* LevelStateName(LevelState state) {
+  switch (state) {
+    case LevelState::none: return "none";
+    case LevelState::stage: return "stage";
+    case LevelState::stageChange: return "stage change";
+    case LevelState::bossStage: return "boss stage";
+    case LevelState::explosion: return "explosion";
+    case LevelState::continueOffer: return "continue offer";
+    case LevelState::won: return "won";
+    case LevelState::lost: return "lost";
+  }
+  return "?";
+}
 
 void GamePlayManager::Describe(Fields<GamePlayManager>& f) {
   f.Field("shootPanel", &GamePlayManager::shootPanel)
@@ -60,6 +77,14 @@ void GamePlayManager::SetStartCatPosition() {
   cat->transform().SetPosition({world.x, world.y, cat->transform().position().z});
 }
 
+void GamePlayManager::SetState(LevelState state) {
+  if (state == _state) return;
+  Log::Debug(Format("Level: {0} -> {1}", LevelStateName(_state), LevelStateName(state)));
+  _state = state;
+}
+
+void GamePlayManager::BackToPlay() { SetState(bossFight || IsBossGame() ? LevelState::bossStage : LevelState::stage); }
+
 // --- level starts -----------------------------------------------------------
 
 void GamePlayManager::DestroyFlyingPieces() {
@@ -73,51 +98,36 @@ void GamePlayManager::DestroyChildren() {
   for (Transform* child : transform().children()) Destroy(&child->gameObject());
 }
 
-void GamePlayManager::StartLevel(int currentLevel) {
+void GamePlayManager::ResetForLevel(GameType type) {
   StopAllRoutines();
+  if (_timeLevelRoutine) StopRoutine(_timeLevelRoutine);
   DestroyFlyingPieces();
+  // The last level's food goes back to the cache while the old kind still says how.
   DeleteFood(food.Get());
   if (food) Destroy(food.Get());
   if (food1) Destroy(food1.Get());
   food = nullptr;
   food1 = nullptr;
-  if (_timeLevelRoutine) StopRoutine(_timeLevelRoutine);
 
-  _currentGameType = GameType::game;
-  seams::GameScreenUpdateBG(_bgSimpleGame.path, _bgSimplePaternGame.path);
-  seams::GameScreenUpdateTime(0, false);
-  seams::GameScreenShow();
-
-  if (Shooter* s = Shooter::Instance()) s->CreateNewWeapon();
-  seams::HomeScreenHide();
-
-  GameManager* gm = GameManager::Instance();
-  if (!gm || currentLevel < 1 || currentLevel > int(gm->levels.size())) {
-    Log::Error(Format("Level {0} is not in the catalogue", currentLevel));
-    return;
+  _currentGameType = type;
+  LevelEvents& events = LevelEvents::Of();
+  switch (type) {
+    case GameType::game: events.updateBG.Raise(_bgSimpleGame.path, _bgSimplePaternGame.path); break;
+    case GameType::bossFight: events.updateBG.Raise(_bgBossGame.path, _bgBossPaternGame.path); break;
+    case GameType::timeFight: events.updateBG.Raise(_bgTimeGame.path, _bgTimePaternGame.path); break;
   }
-  activeLevel = currentLevel;
-  player().level = currentLevel;
-  activeStage = 0;
-  level = &gm->levels[size_t(currentLevel - 1)];
+  events.updateTime.Raise(0, false);
+  events.showGameScreen.Raise();
+  if (Shooter* s = Shooter::Instance()) s->CreateNewWeapon();
+  events.hideHome.Raise();
 
-  progressPercent = float(activeStage) / float(StageCount() + 1);
-  levelSpeedScale = level->_stageData.empty() ? 1.0f : level->_stageData[0]._speedScale;
-
-  if (catRenderer) catRenderer->SetEnabled(true);
-  if (catsShadow) catsShadow->SetActive(true);
-  isAvailableToContinue = true;
-
-  CreateNewFood();
-  if (foodTweener) foodTweener->StartRotate();
-
+  bossFight = false;
   touchBomb = false;
   _timeIsFinish = false;
-  seams::StartLevelPlaying();
   piecesOnKnife = 0;
   gameOver = false;
   gameOverChallange = false;
-  if (Shooter* s = Shooter::Instance()) s->AllowSpawn();
+  Provided<Analytics>::Get().StartLevelPlaying();
 }
 
 void GamePlayManager::StartAgain(int lvl) {
@@ -128,116 +138,35 @@ void GamePlayManager::StartAgain(int lvl) {
   }
 }
 
-// --- stages -----------------------------------------------------------------
-
-void GamePlayManager::CreateNewFood() {
-  if (_currentGameType != GameType::game || !level) return;
-  stageProgress = 0;
-  pieceOfCurrentFood.clear();
-  if (activeStage < StageCount()) {
-    if (shootPanel) shootPanel->SetActive(true);
-    const StageData& stage = level->_stageData[size_t(activeStage)];
-    CacheManager* cache = CacheManager::Instance();
-    food = cache ? cache->InstantiateFoodFromCache(stage.FoodTemplateName()) : nullptr;
-    FindAllActivePiecesOfFood();
-    ReplacePieceOfFoodWithBomb(stage._bombsOnStage);
-    if (food) {
-      if (Food* f = food->GetComponent<Food>()) f->OnSpawnFood();
-    }
-    bossFight = false;
-    levelSpeedScale = stage._speedScale;
-    activeStage += 1;
-    CalculateProgressPercent();
-  } else {
-    bossFight = true;
-    levelSpeedScale = level->_bossSpeedScale;
-    StartRoutine(StartFightWithBoss());
-    progressPercent = 1;
-  }
-  if (foodTweener) foodTweener->StartRotate();
-  seams::GameScreenUpdateUI();
-}
-
-Routine GamePlayManager::CreateNewFoodCo(Ref<GameObject> sender) {
-  if (shootPanel) shootPanel->SetActive(false);
-  co_await WaitForSeconds(timeBeforeCreatingFood);
-  if (sender) DeleteFood(sender.Get());
-  if (gameOver) {
-    gameOver = false;
-  } else {
-    CreateNewFood();
-  }
-}
-
-void GamePlayManager::FindAllActivePiecesOfFood() {
-  pieceOfCurrentFood.clear();
-  if (!food) return;
-  if (Food* f = food->GetComponent<Food>()) pieceOfCurrentFood = f->foodsPieces;
-}
-
-void GamePlayManager::ReplacePieceOfFoodWithBomb(int replaceCount) {
-  if (replaceCount <= 0 || pieceOfCurrentFood.empty()) return;
-  // The catalogue should never ask for more bombs than the food allows; if it
-  // does, stop at the eligible count instead of drawing for ever.
-  int eligible = 0;
-  for (auto& p : pieceOfCurrentFood) {
-    FoodPiece* fp = p ? p->GetComponent<FoodPiece>() : nullptr;
-    if (fp && !fp->blockTransformToBomb && !fp->recreateAsBomb) ++eligible;
-  }
-  if (replaceCount > eligible) {
-    Log::Warning(Format("A stage asks for {0} bombs but its food allows {1}", replaceCount, eligible));
-    replaceCount = eligible;
-  }
-  Food* f = food ? food->GetComponent<Food>() : nullptr;
-  for (int i = 0; i < replaceCount; ++i) {
-    for (;;) {
-      int index = Random::Range(0, int(pieceOfCurrentFood.size()));
-      GameObject* o = pieceOfCurrentFood[size_t(index)].Get();
-      FoodPiece* fp = o ? o->GetComponent<FoodPiece>() : nullptr;
-      if (!fp || fp->blockTransformToBomb || fp->recreateAsBomb) continue;
-      fp->recreateAsBomb = true;
-      if (f) f->pieceCount -= 1;
-      break;
-    }
-  }
-}
-
-void GamePlayManager::CalculateProgressPercent() {
-  if (bossFight) {
-    progressPercent = 1;
-    return;
-  }
-  int stages = StageCount();
-  levelProgress = stages > 0 ? float(activeStage - 1) / float(stages) : 0.0f;
-  progressPercent = levelProgress + stageProgress * 0.1f;
-}
+// --- throws and lives -----------------------------------------------------------
 
 void GamePlayManager::SettleThrow(Weapon& weapon) {
   if (piecesOnKnife <= 0) OnMishit(1);
   if (Shooter* s = Shooter::Instance()) s->CreateNewWeapon();
-  player().score += Weapon::GetReceivedPoints(piecesOnKnife);
+  if (!IsDecided()) player().score += Weapon::GetReceivedPoints(piecesOnKnife);
   CalculateProgressPercent();
   Destroy(&weapon.gameObject());
-  seams::GameScreenUpdateUI();
+  LevelEvents::Of().updateUI.Raise();
   piecesOnKnife = 0;
 }
 
-// --- lives ------------------------------------------------------------------
-
 void GamePlayManager::OnMishit(int lostLifes) {
-  if (gameOverChallange) return;
+  if (gameOverChallange || IsDecided()) return;
   if (!immortality) player().lifeCount -= lostLifes;
   if (missingGradient) missingGradient->Play("MissingGradient");
   if (player().lifeCount <= 0) OnLoseAllLifes();
 }
 
 void GamePlayManager::OnLoseAllLifes() {
+  if (IsDecided()) return;
   if (isAvailableToContinue) {
-    seams::ContinueScreenShow();
     isAvailableToContinue = false;
     _timerIsActive = false;
+    SetState(LevelState::continueOffer);
+    LevelEvents::Of().showContinue.Raise();
   } else {
     gameOverChallange = true;
+    SetState(LevelState::lost);
     if (GameManager* gm = GameManager::Instance()) {
       switch (_currentGameType) {
         case GameType::game: gm->GameOver(); break;
@@ -257,6 +186,7 @@ void GamePlayManager::RestoreHealth() {
   touchBomb = false;
   gameOver = false;
   gameOverChallange = false;
+  BackToPlay();
   Resume();
 }
 
@@ -273,9 +203,10 @@ void GamePlayManager::OnStartToPlay() {
 // --- bombs ------------------------------------------------------------------
 
 void GamePlayManager::OnBombExplosion(GameObject& go) {
-  if (_timeIsFinish) return;
+  if (_timeIsFinish || IsDecided()) return;
   touchBomb = true;
   gameOver = true;
+  SetState(LevelState::explosion);
   if (shootPanel) shootPanel->SetActive(false);
   DeleteAllBeatenPieces();
   SettingsManager& settings = SettingsManager::Instance();
@@ -287,8 +218,8 @@ void GamePlayManager::OnBombExplosion(GameObject& go) {
     }));
   }
   if (SpriteRenderer* r = go.GetComponent<SpriteRenderer>()) r->color = Color(0, 0, 0, 0);
-  ScreenManager* screens = ScreenManager::Instance();
-  if (screens && screens->blockScreen) screens->blockScreen->SetActive(true);
+  LevelScreens* screens = Provided<LevelScreens>::Find();
+  if (GameObject* blocker = screens ? screens->BlockScreen() : nullptr) blocker->SetActive(true);
   onBombExplosionCo = StartRoutine(ExplosionRoutine(&go));
 }
 
@@ -309,10 +240,15 @@ Routine GamePlayManager::ExplosionRoutine(Ref<GameObject> go) {
   SettingsManager::Instance().PlayBombExplosion();
   co_await WaitForSeconds(1.5f);
   if (Shooter* s = Shooter::Instance()) s->CreateNewWeapon();
-  ScreenManager* screens = ScreenManager::Instance();
-  if (screens && screens->blockScreen) screens->blockScreen->SetActive(false);
+  LevelScreens* screens = Provided<LevelScreens>::Find();
+  if (GameObject* blocker = screens ? screens->BlockScreen() : nullptr) blocker->SetActive(false);
   OnMishit(player().lifeCount);
-  seams::GameScreenUpdateUI();
+  if (_state == LevelState::explosion) {
+    // Lives were kept (immortality): play on, with the food a stage change left out.
+    BackToPlay();
+    if (!food && IsSimpleGame() && !bossFight) CreateNewFood();
+  }
+  LevelEvents::Of().updateUI.Raise();
   if (shootPanel) shootPanel->SetActive(true);
   co_await WaitForSeconds(1.5f);
   gameOver = false;
@@ -327,6 +263,8 @@ void GamePlayManager::DeleteAllBeatenPieces() {
   }
   beatenPieces.clear();
 }
+
+// --- the cat and the targets ----------------------------------------------------
 
 bool GamePlayManager::OnDeleteFood() {
   if (touchBomb || gameOver) return false;
@@ -356,156 +294,9 @@ void GamePlayManager::DeleteFood(GameObject* f) {
   if (bossFight) DestroyChildren();
 }
 
-// --- the boss stage -----------------------------------------------------------
-
-Routine GamePlayManager::StartFightWithBoss() {
-  ScreenManager* screens = ScreenManager::Instance();
-  SkeletonAnimation* banner = screens ? screens->bossFightSkeleton.Get() : nullptr;
-  if (banner) {
-    banner->gameObject().SetActive(true);
-    banner->SetSkin("fight" + StoredSettings::GetString(keys::kLanguage));
-  }
-  if (screens && screens->bossFightAnimator) screens->bossFightAnimator->Play("TurnDown");
-  co_await WaitForSeconds(0.5f);
-  if (player().lifeCount > 0) {
-    try {
-      CreateBoss();
-    } catch (const std::exception& e) {
-      Log::Debug(Format("The boss could not be made: {0}", e.what()));
-    }
-  }
-  co_await WaitForSeconds(2.8f);
-  screens = ScreenManager::Instance();
-  if (screens && screens->bossFightAnimator) screens->bossFightAnimator->Play("TurnUp");
-  co_await WaitForSeconds(1.75f);
-  screens = ScreenManager::Instance();
-  if (screens && screens->bossFightSkeleton) screens->bossFightSkeleton->gameObject().SetActive(false);
-}
-
-void GamePlayManager::CreateBoss() {
-  if (shootPanel) shootPanel->SetActive(true);
-  if (!level || !level->bossTemplate) return;
-  food = Instantiate(level->bossTemplate, &transform());
-}
-
-void GamePlayManager::OnBossDefeth() {
-  switch (_currentGameType) {
-    case GameType::game:
-      if (GameManager* gm = GameManager::Instance()) gm->OnBossDefeated();
-      break;
-    case GameType::bossFight:
-      if (_countCurrent <= 0) {
-        if (_bossChallangeItemData) _bossChallangeItemData->PassLevel();
-        StopCount();
-      } else if (shootPanel) {
-        shootPanel->SetActive(true);
-      }
-      break;
-    case GameType::timeFight: break;
-  }
-}
-
-// --- the boss challenge --------------------------------------------------------
-
-void GamePlayManager::BossLevelStart() {
-  StopAllRoutines();
-  _currentGameType = GameType::bossFight;
-  seams::GameScreenUpdateBG(_bgBossGame.path, _bgBossPaternGame.path);
-  seams::HomeScreenHide();
-  seams::GameScreenShow();
-  seams::GameScreenUpdateTime(0, false);
-  if (Shooter* s = Shooter::Instance()) s->CreateNewWeapon();
-  if (catRenderer) catRenderer->SetEnabled(true);
-  if (catsShadow) catsShadow->SetActive(true);
-  touchBomb = false;
-  seams::StartLevelPlaying();
-  if (_timeLevelRoutine) StopRoutine(_timeLevelRoutine);
-  DestroyFlyingPieces();
-  if (food) Destroy(food.Get());
-  if (food1) Destroy(food1.Get());
-  food = nullptr;
-  food1 = nullptr;
-  seams::GameScreenUpdateProgress(GetLevelBossText(), false);
-  isAvailableToContinue = false;
-  SetBoss();
-  if (foodTweener) foodTweener->StartRotateBosses();
-  _timeIsFinish = false;
-  piecesOnKnife = 0;
-  gameOver = false;
-  gameOverChallange = false;
-  if (Shooter* s = Shooter::Instance()) s->AllowSpawn();
-}
-
-void GamePlayManager::SetBoss() {
-  if (!_bossChallangeItemData) {
-    Log::Error("The boss challenge catalogue is missing");
-    return;
-  }
-  const BossChallangeItemData& current = _bossChallangeItemData->GetCurrent();
-  levelSpeedScale = current._speed;
-  if (shootPanel) shootPanel->SetActive(true);
-  if (!bossChallangeParents || current.bossTemplates.size() < 2) {
-    Log::Error("A boss challenge needs its holder and two bosses");
-    return;
-  }
-  GameObject* holder = Instantiate(bossChallangeParents, &transform());
-  auto* parents = holder->GetComponent<BossChallangeParents>();
-  Transform* p1 = parents && parents->ChallangeBossParent1() ? parents->ChallangeBossParent1() : &holder->transform();
-  Transform* p2 = parents && parents->ChallangeBossParent2() ? parents->ChallangeBossParent2() : &holder->transform();
-  food = Instantiate(current.bossTemplates[0], p1);
-  food1 = Instantiate(current.bossTemplates[1], p2);
-  Boss* b0 = food ? food->GetComponent<Boss>() : nullptr;
-  Boss* b1 = food1 ? food1->GetComponent<Boss>() : nullptr;
-  _countMax = _countCurrent = (b0 ? b0->health : 0) + (b1 ? b1->health : 0);
-  progressPercent = 1;
-  seams::GameScreenUpdateProgress(GetLevelBossText(), false);
-}
-
-void GamePlayManager::UpdateHealth(float damageMinus) {
-  if (!IsBossGame()) return;
-  _countCurrent -= damageMinus;
-  progressPercent = _countMax > 0 ? _countCurrent / _countMax : 0.0f;
-  seams::GameScreenUpdateProgress(GetLevelBossText(), false);
-}
-
-void GamePlayManager::StopCount() {
-  player().gold += 3;
-  if (GameManager* gm = GameManager::Instance()) gm->GameOverBoss(true);
-  DestroyChildren();
-}
-
-void GamePlayManager::FoodCut() {
-  if (!IsTimeGame()) return;
-  _foodCount += 1;
-}
-
 // --- texts --------------------------------------------------------------------
 
-std::string GamePlayManager::GetLevelText() const { return seams::Localized("levelText"); }
-
-int GamePlayManager::GetCurrentLevelTimeData() const {
-  return _timeLevelData ? _timeLevelData->GetCurrent()._levelId : 0;
-}
-
-int GamePlayManager::GetCurrentLevelBossData() const {
-  return _bossChallangeItemData ? _bossChallangeItemData->GetCurrent()._levelId : 0;
-}
-
-std::string GamePlayManager::GetLevelBossText() const {
-  return GetLevelText() + " " + std::to_string(GetCurrentLevelBossData() + 1);
-}
-
-std::string GamePlayManager::GetLevelTimeText() const {
-  return GetLevelText() + " " + std::to_string(GetCurrentLevelTimeData() + 1);
-}
-
-std::string GamePlayManager::GetTextCurrentBossLevel() const {
-  return Format("{1} {0}", BossChallange::GetLastChallangeItem() + 1, GetLevelText());
-}
-
-std::string GamePlayManager::GetTextCurrentLevel() const {
-  return Format("{1} {0}", TimeLevelData::GetLastChallangeItem() + 1, GetLevelText());
-}
+std::string GamePlayManager::GetLevelText() const { return Texts::Of("levelText"); }
 
 Routine GamePlayManager::Delay(float time, std::function<void()> onDelayFinished) {
   co_await WaitForSeconds(time);

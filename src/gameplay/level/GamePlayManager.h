@@ -12,6 +12,7 @@
 #include "platform/Engine.h"
 #include "platform/data/DataTypes.h"
 #include "shell/player/Player.h"
+#include "gameplay/weapons/ThrowSettlement.h"
 
 namespace engine {
 class Animator;
@@ -21,7 +22,21 @@ class FoodTweener;
 class CurvedMovePieace;
 class Weapon;
 
-class GamePlayManager : public SingleInstance<GamePlayManager> {
+// Where the running level is. The flags below keep the lifetimes the level's
+// rules give them; this is the one value code reads to know what is going on.
+enum class LevelState {
+  none,           // no level started yet, or the level was left
+  stage,          // a food turns on the plate
+  stageChange,    // the last piece was cut; the next food (or the boss) comes soon
+  bossStage,      // the boss of a simple level, or the bosses of a boss challenge
+  explosion,      // a bomb went off; lives are taken when it ends
+  continueOffer,  // the lives ran out; the continue screen covers the level
+  won,
+  lost,
+};
+const char* LevelStateName(LevelState state);
+
+class GamePlayManager : public SingleInstance<GamePlayManager>, public ThrowSettlement {
  public:
   enum class GameType { game = 0, bossFight = 1, timeFight = 2 };
   using Direction = ::Direction;
@@ -76,6 +91,11 @@ class GamePlayManager : public SingleInstance<GamePlayManager> {
   float _countMax = 10;
   GameType _currentGameType = GameType::game;
 
+  // --- the level's state ---
+  LevelState state() const { return _state; }
+  // Won or lost: no more lives, score or level events.
+  bool IsDecided() const { return _state == LevelState::won || _state == LevelState::lost; }
+
   // --- operations ---
   void StartLevel(int currentLevel);
   void BossLevelStart();
@@ -90,14 +110,15 @@ class GamePlayManager : public SingleInstance<GamePlayManager> {
   void ReplacePieceOfFoodWithBomb(int replaceCount);
   void CalculateProgressPercent();
   // A flying weapon reached the wall: scores the throw (a life when it cut nothing).
-  void SettleThrow(Weapon& weapon);
-  void OnMishit(int lostLifes);
+  void SettleThrow(Weapon& weapon) override;
+  void SetPiecesOnKnife(int count) override { piecesOnKnife = count; }
+  void OnMishit(int lostLifes) override;
   void OnLoseAllLifes();
   void RestoreHealth();
   void Resume();
   void Pause() { _timerIsActive = false; }
   void OnStartToPlay();
-  void OnBombExplosion(engine::GameObject& go);
+  void OnBombExplosion(engine::GameObject& go) override;
   void DeleteAllBeatenPieces();
   bool OnDeleteFood();
   void OnCatEatAnimation();
@@ -127,7 +148,14 @@ class GamePlayManager : public SingleInstance<GamePlayManager> {
   static void Describe(engine::Fields<GamePlayManager>& f);
 
  private:
+  // What every level start does first, whatever its kind.
+  void ResetForLevel(GameType type);
+  // The state at the end of a start, a continue or an explosion: the stage or the boss.
+  void BackToPlay();
+  void SetState(LevelState state);
   engine::Routine ExplosionRoutine(engine::Ref<engine::GameObject> go);
   void DestroyChildren();
   void DestroyFlyingPieces();
+
+  LevelState _state = LevelState::none;
 };

@@ -1,6 +1,6 @@
 #include "gameplay/weapons/Thrower.h"
 
-#include "gameplay/Seams.h"
+#include "gameplay/level/LevelEvents.h"
 #include "gameplay/boss/Boss.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/weapons/Shooter.h"
@@ -89,7 +89,7 @@ Routine AxeWaepon::Flight(Vector3 target, float duration) {
     if (pieceCount == 0 && !hitBoss) gm->OnMishit(1);
     gm->CalculateProgressPercent();
   }
-  seams::GameScreenUpdateUI();
+  LevelEvents::Of().updateUI.Raise();
 }
 
 void AxeWaepon::OnTriggerEnter2D(Collider2D& other) {
@@ -97,7 +97,7 @@ void AxeWaepon::OnTriggerEnter2D(Collider2D& other) {
     Destroy(&other.gameObject());
     Destroy(&gameObject());
     if (GamePlayManager* gm = GamePlayManager::Instance()) gm->OnMishit(2);
-    seams::GameScreenUpdateUI();
+    LevelEvents::Of().updateUI.Raise();
     return;
   }
   if (Boss* boss = other.GetComponent<Boss>()) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gameplay/Seams.h"
+#include "gameplay/level/LevelEvents.h"
 #include "gameplay/boss/Boss.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "platform/data/ComponentRegistry.h"
@@ -17,6 +17,12 @@
 using namespace engine;
 
 namespace {
+// The level controller, or in an online race the race controller.
+ThrowSettlement* RunningLevel() {
+  if (GamePlayManager* gm = GamePlayManager::Instance()) return gm;
+  return Provided<ThrowSettlement>::Find();
+}
+
 constexpr float kOverlapNeeded = 15.0f;  // per cent of the body inside the boss
 constexpr int kOverlapSteps = 40;
 constexpr float kStep = 0.05f;
@@ -96,7 +102,7 @@ void Weapon::OnTriggerEnter2D(Collider2D& other) {
     if (_collider) _collider->SetEnabled(false);
     if (_bladeCollider) _bladeCollider->SetEnabled(false);
     if (_handleCollider) _handleCollider->SetEnabled(false);
-    if (gm) gm->OnBombExplosion(other.gameObject());
+    if (ThrowSettlement* level = RunningLevel()) level->OnBombExplosion(other.gameObject());
     Destroy(&gameObject());
   }
 }
@@ -186,17 +192,17 @@ void Weapon::OnCollisionEnter2D(Collision2D& collision) {
   }
   if (_collisionExist || _rikoshet) return;
   _collisionExist = true;
-  if (GamePlayManager* gm = GamePlayManager::Instance()) gm->SettleThrow(*this);
+  if (ThrowSettlement* level = RunningLevel()) level->SettleThrow(*this);
 }
 
 Routine Weapon::Ricochet() {
-  if (GamePlayManager* gm = GamePlayManager::Instance()) gm->piecesOnKnife = 0;
+  if (ThrowSettlement* level = RunningLevel()) level->SetPiecesOnKnife(0);
   if (!isInBoss && _rigidBody) _rigidBody->AddForce(kBounceForce);
   SettingsManager::Instance().PlayPopVibration();
   co_await WaitForSeconds(0.5f);
   if (Shooter* s = Shooter::Instance()) s->CreateNewWeapon();
-  if (GamePlayManager* gm = GamePlayManager::Instance()) gm->OnMishit(1);
-  seams::GameScreenUpdateUI();
+  if (ThrowSettlement* level = RunningLevel()) level->OnMishit(1);
+  LevelEvents::Of().updateUI.Raise();
   co_await WaitForSeconds(1.0f);
   Vector3 from = transform().localScale();
   for (float elapsed = 0; elapsed < 1.0f; elapsed += Time::deltaTime()) {

@@ -5,7 +5,7 @@
 #include "platform/Engine.h"
 #include "platform/storage/StoredSettings.h"
 #include "shell/player/StoredKeys.h"
-#include "shell/Seams.h"
+#include "shell/player/PlayerEvents.h"
 
 namespace TBM {
 
@@ -25,7 +25,7 @@ Player::Player() {
   theHighestLevel = StoredSettings::GetInt(keys::kLevel);
   bossFight = StoredSettings::GetInt(keys::kBossFight);
   lifeCount = 2;
-  seams::HomeScreenRefresh();
+  PlayerEvents::Of().figuresChanged.Raise();
 }
 
 void Player::GameOver() {

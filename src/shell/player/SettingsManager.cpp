@@ -2,7 +2,8 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/storage/StoredSettings.h"
-#include "shell/Seams.h"
+#include "services/sound/GameSounds.h"
+#include "services/sound/Vibration.h"
 #include "shell/player/StoredKeys.h"
 
 using engine::StoredSettings;
@@ -29,7 +30,7 @@ void SettingsManager::TurnOnSound() {
   StoredSettings::SetString(keys::kSound, "on");
   StoredSettings::Save();
   UpdateSound();
-  seams::ApplyMusicVolume();
+  Provided<GameSounds>::Get().UpdateMusicVolume();
 }
 
 void SettingsManager::TurnOffSound() {
@@ -37,7 +38,7 @@ void SettingsManager::TurnOffSound() {
   StoredSettings::SetString(keys::kSound, "off");
   StoredSettings::Save();
   UpdateSound();
-  seams::ApplyMusicVolume();
+  Provided<GameSounds>::Get().UpdateMusicVolume();
 }
 
 void SettingsManager::UpdateSound() {
@@ -48,15 +49,15 @@ void SettingsManager::UpdateSound() {
 }
 
 void SettingsManager::PlayPeekVibration() {
-  if (isVibrationTurnedOn && !bombIsVibrating) seams::PeekVibration();
+  if (isVibrationTurnedOn && !bombIsVibrating) Provided<Vibration>::Get().Peek();
 }
 
 void SettingsManager::PlayPopVibration() {
-  if (isVibrationTurnedOn) seams::PopVibration();
+  if (isVibrationTurnedOn) Provided<Vibration>::Get().Pop();
 }
 
 void SettingsManager::PlayHandheldVibration() {
-  if (isVibrationTurnedOn) seams::HandheldVibration();
+  if (isVibrationTurnedOn) Provided<Vibration>::Get().Handheld();
 }
 
 void SettingsManager::PlayButtonSound() {
@@ -65,7 +66,7 @@ void SettingsManager::PlayButtonSound() {
 
 void SettingsManager::PlayBombExplosion() {
   if (isSoundTurnedOn && bombExplosion) bombExplosion->Play();
-  if (isVibrationTurnedOn) seams::HandheldVibration();
+  if (isVibrationTurnedOn) Provided<Vibration>::Get().Handheld();
 }
 
 void SettingsManager::PlayBossDefeatedSound() {

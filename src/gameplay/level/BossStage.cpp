@@ -1,0 +1,63 @@
+// The level controller at the end of a simple level: the boss-fight banner,
+// the boss, and what a boss's death means in each kind of level.
+#include "gameplay/level/GameManager.h"
+#include "gameplay/level/GamePlayManager.h"
+#include "gameplay/level/LevelScreens.h"
+#include "platform/animation/Animator.h"
+#include "platform/animation/SkeletonAnimation.h"
+#include "platform/data/Prefab.h"
+#include "platform/storage/StoredSettings.h"
+#include "shell/player/StoredKeys.h"
+
+using namespace engine;
+
+Routine GamePlayManager::StartFightWithBoss() {
+  // The banner belongs to the screen registry, which may go while this runs.
+  LevelScreens* screens = Provided<LevelScreens>::Find();
+  if (SkeletonAnimation* banner = screens ? screens->BossFightSkeleton() : nullptr) {
+    banner->gameObject().SetActive(true);
+    banner->SetSkin("fight" + StoredSettings::GetString(keys::kLanguage));
+  }
+  if (Animator* a = screens ? screens->BossFightAnimator() : nullptr) a->Play("TurnDown");
+  co_await WaitForSeconds(0.5f);
+  if (player().lifeCount > 0) {
+    try {
+      CreateBoss();
+    } catch (const std::exception& e) {
+      Log::Debug(Format("The boss could not be made: {0}", e.what()));
+    }
+  }
+  co_await WaitForSeconds(2.8f);
+  screens = Provided<LevelScreens>::Find();
+  if (Animator* a = screens ? screens->BossFightAnimator() : nullptr) a->Play("TurnUp");
+  co_await WaitForSeconds(1.75f);
+  screens = Provided<LevelScreens>::Find();
+  if (SkeletonAnimation* banner = screens ? screens->BossFightSkeleton() : nullptr) {
+    banner->gameObject().SetActive(false);
+  }
+}
+
+void GamePlayManager::CreateBoss() {
+  if (shootPanel) shootPanel->SetActive(true);
+  if (!level || !level->bossTemplate) return;
+  food = Instantiate(level->bossTemplate, &transform());
+}
+
+void GamePlayManager::OnBossDefeth() {
+  if (IsDecided()) return;
+  switch (_currentGameType) {
+    case GameType::game:
+      SetState(LevelState::won);
+      if (GameManager* gm = GameManager::Instance()) gm->OnBossDefeated();
+      break;
+    case GameType::bossFight:
+      if (_countCurrent <= 0) {
+        if (_bossChallangeItemData) _bossChallangeItemData->PassLevel();
+        StopCount();
+      } else if (shootPanel) {
+        shootPanel->SetActive(true);
+      }
+      break;
+    case GameType::timeFight: break;
+  }
+}
