@@ -6,7 +6,7 @@
 #include "fixtures/TestSupport.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/SkeletonAnimation.h"
-#include "platform/animation/demo/AnimationDemo.h"
+#include "app/demos/AnimationDemo.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/render/RenderSystem.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ui/UiDemoScene.h"
+#include "app/demos/UiDemoScene.h"
 
 #include <cmath>
 

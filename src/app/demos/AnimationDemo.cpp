@@ -1,4 +1,4 @@
-#include "platform/animation/demo/AnimationDemo.h"
+#include "app/demos/AnimationDemo.h"
 
 #include <array>
 #include <memory>
