@@ -1,11 +1,11 @@
 #pragma once
 // Keeps one ready copy of every food shape and a pool of broken bits, so nothing
 // is created while the player throws.
-#include "foundation/SingleInstance.h"
 #include <map>
 #include <string>
 #include <vector>
 
+#include "foundation/SingleInstance.h"
 #include "platform/Engine.h"
 #include "platform/data/DataTypes.h"
 #include "platform/data/Fields.h"

@@ -1,12 +1,12 @@
 #pragma once
 // The top of the single-player game: the level list, starting levels, and what
 // happens when a level is decided (results saved, levels unlocked, end screens).
-#include "foundation/SingleInstance.h"
 #include <vector>
 
+#include "foundation/SingleInstance.h"
+#include "gameplay/cat/Cat.h"
 #include "gameplay/catalogue/LevelData.h"
 #include "platform/Engine.h"
-#include "gameplay/cat/Cat.h"
 #include "shell/player/Player.h"
 
 class CacheManager;

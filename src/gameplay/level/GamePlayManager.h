@@ -1,18 +1,18 @@
 #pragma once
 // The level controller: runs one single-player level from its start to its end
 // (stages, bombs, lives, the boss stage, the switch between the kinds of level).
-#include "foundation/SingleInstance.h"
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "foundation/SingleInstance.h"
 #include "gameplay/catalogue/AssetRecord.h"
 #include "gameplay/catalogue/Challenges.h"
 #include "gameplay/catalogue/LevelData.h"
+#include "gameplay/weapons/ThrowSettlement.h"
 #include "platform/Engine.h"
 #include "platform/data/DataTypes.h"
 #include "shell/player/Player.h"
-#include "gameplay/weapons/ThrowSettlement.h"
 
 namespace engine {
 class Animator;

@@ -1,8 +1,8 @@
 #pragma once
 // The launcher: keeps one weapon waiting at the launch point and throws it on a tap.
-#include "foundation/SingleInstance.h"
 #include <vector>
 
+#include "foundation/SingleInstance.h"
 #include "gameplay/weapons/WeaponData.h"
 #include "platform/Engine.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 // The tap-to-aim thrower: a press sends an axe from the side of the screen to the
 // pressed point, where it cuts for a tenth of a second.
-#include "foundation/SingleInstance.h"
 #include <vector>
 
+#include "foundation/SingleInstance.h"
 #include "platform/Engine.h"
 #include "platform/data/DataTypes.h"
 #include "platform/data/Fields.h"

@@ -1,13 +1,12 @@
 #pragma once
 // The short rising texts ("+1", "+3") shown where something was hit.
-#include "foundation/SingleInstance.h"
 #include <string>
 
+#include "foundation/SingleInstance.h"
 #include "platform/Engine.h"
+#include "platform/animation/Animator.h"
 #include "platform/data/DataTypes.h"
 #include "platform/data/Fields.h"
-
-#include "platform/animation/Animator.h"
 
 class FloatingText : public engine::Component {
  public:
