@@ -15,6 +15,7 @@
 #include "gameplay/level/UnlockLists.h"
 #include "online/leaderboards/LeaderBoards.h"
 #include "services/analytics/Analytics.h"
+#include "foundation/Utils.h"
 
 using namespace engine;
 
@@ -64,7 +65,12 @@ void GameManager::SaveGameData() {
     boards.SendTopLevel(p.level);
   }
   StoredSettings::SetInt(keys::kBossFight, p.bossFight);
-  boards.SendBossFight(p.bossFight);
+  // A level's result is saved when it is decided and again when its screen
+  // closes: the board hears each count once.
+  if (p.bossFight != _postedBossFight) {
+    _postedBossFight = p.bossFight;
+    boards.SendBossFight(p.bossFight);
+  }
 }
 
 void GameManager::BackToHomeScreen() { LevelEvents::Of().showHome.Raise(); }
@@ -79,6 +85,7 @@ void GameManager::PlayAgain() {
 
 void GameManager::EndLevel() {
   StopGameProcess();
+  StoredSettings::Save();  // the level is decided: its results are kept at once
   LevelEvents::Of().hideGameScreen.Raise();
 }
 
@@ -109,10 +116,13 @@ void GameManager::OnClickNoThanks() {
 
 void GameManager::OnBossDefeated() {
   UnlockNextLevels();
-  player().gold += 3;
+  player().gold = Tools::Utils::AddSaturated(player().gold, 3);
   LevelEvents::Of().updateUI.Raise();
-  killedBosses += 1;
-  player().bossFight += 1;
+  killedBosses = Tools::Utils::AddSaturated(killedBosses, 1);
+  player().bossFight = Tools::Utils::AddSaturated(player().bossFight, 1);
+  // Kept at once: quitting on the boss-defeated screen loses nothing.
+  SaveGameData();
+  StoredSettings::Save();
   LevelEvents::Of().showBossDefeated.Raise();
   LevelEvents::Of().hideGameScreen.Raise();
   GamePlayManager* gm = GamePlayManager::Instance();

@@ -44,4 +44,5 @@ class GameManager : public SingleInstance<GameManager> {
 
  private:
   void EndLevel();
+  int _postedBossFight = -1;  // the bosses count the boards last heard in this run
 };
