@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 
 #include "app/CommandLine.h"
 #include "fixtures/RunProgram.h"
@@ -54,6 +55,62 @@ TEST(GameProgramTest, ExitsWithTwoOnAWrongFlagOrUnknownSceneAndRunsOtherwise) {
   EXPECT_NE(ok.output.find("Ran 5 frames"), std::string::npos) << ok.output;
   EXPECT_TRUE(std::filesystem::exists(dataDir / "tabbymunch.log"));
   std::filesystem::remove_all(dataDir);
+}
+
+}  // namespace
+
+namespace {
+
+// An assets folder that links to the real one, file by file, but for the files
+// given here, written with the text given (empty text: the file is left out).
+std::filesystem::path AssetsWith(const std::string& name, const std::vector<std::pair<std::string, std::string>>& changed) {
+  namespace fs = std::filesystem;
+  fs::path real = TBM_SOURCE_ASSETS_FOR_TESTS;
+  fs::path root = fs::temp_directory_path() / ("tbm-assets-" + name);
+  fs::remove_all(root);
+  for (auto& entry : fs::recursive_directory_iterator(real)) {
+    if (!entry.is_regular_file()) continue;
+    fs::path rel = fs::relative(entry.path(), real);
+    fs::create_directories(root / rel.parent_path());
+    fs::create_symlink(entry.path(), root / rel);
+  }
+  for (auto& [rel, text] : changed) {
+    fs::remove(root / rel);
+    if (!text.empty()) std::ofstream(root / rel) << text;
+  }
+  return root;
+}
+
+TEST(GameProgramTest, ARunThatCannotDoItsJobExitsNonZeroWithOneLine) {
+  std::string data = (std::filesystem::temp_directory_path() / "tbm-exit-codes").string();
+  std::filesystem::remove_all(data);
+  std::string noCatalogue = AssetsWith("no-catalogue", {{"LevelsData/LevelsData.json", ""}}).string();
+  std::string brokenScene = AssetsWith("broken-scene", {{"scenes/Main.json", "{\"objects\": [ {\"name\": 3} ]}"}}).string();
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string line;
+  } cases[] = {
+      {{"--level", "99"}, 1, "tabbymunch: level 99 is not in the catalogue (levels 1 to 12)"},
+      {{"--level", "1", "--assets", noCatalogue}, 1,
+       "tabbymunch: the level catalogue 'LevelsData/LevelsData' could not be read"},
+      {{"--scene", "Main", "--assets", brokenScene}, 1, "tabbymunch: the scene 'Main' could not be built: "},
+      {{"--autoplay", "--level", "2", "--seed", "2", "--frames", "100"}, 1,
+       "tabbymunch: autoplay: level 2 was not decided in 100 frames"},
+      {{"--frames", "3", "--screenshot", "/nonexistent/folder/shot.png"}, 1,
+       "tabbymunch: could not save the screenshot '/nonexistent/folder/shot.png'"},
+      // The built-in player once waited for ever on this one: it takes its best chance after 10 s.
+      {{"--autoplay", "--level", "7", "--seed", "7"}, 0, "autoplay: level 7 "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--data-dir", data};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = RunProgram(TBM_GAME_BINARY, args);
+    std::string joined;
+    for (auto& a : c.args) joined += a + " ";
+    EXPECT_EQ(r.exitCode, c.exitCode) << joined << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.line), std::string::npos) << joined << "\n" << r.output;
+  }
 }
 
 }  // namespace

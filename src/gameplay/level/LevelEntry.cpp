@@ -2,6 +2,7 @@
 
 #include "gameplay/autoplay/AutoPlayer.h"
 #include "gameplay/catalogue/CacheManager.h"
+#include "gameplay/catalogue/DataManager.h"
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/level/ScoreCorner.h"
@@ -35,7 +36,12 @@ class CommandLineLevel : public Component {
   bool autoplay = false;
   void Start() override {
     if (!EnterLevel(level)) {
-      Application::Quit();
+      GameManager* gm = GameManager::Instance();
+      if (!gm || gm->levels.empty()) {
+        Application::Fail(Format("the level catalogue '{0}' could not be read", DataManager::kCatalogue));
+      } else {
+        Application::Fail(Format("level {0} is not in the catalogue (levels 1 to {1})", level, gm->levels.size()));
+      }
       return;
     }
     if (GamePlayManager* gpm = GamePlayManager::Instance()) gpm->isAvailableToContinue = false;
@@ -48,6 +54,11 @@ class CommandLineLevel : public Component {
   }
 };
 }  // namespace
+
+bool LevelFromCommandLineDecided() {
+  GamePlayManager* gpm = GamePlayManager::Instance();
+  return gpm && gpm->IsDecided();
+}
 
 void StartLevelFromCommandLine(int level, bool autoplay) {
   GameObject* entry = GameObject::Create("LevelEntry");

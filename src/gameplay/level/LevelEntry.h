@@ -13,4 +13,8 @@ bool EnterLevel(int level);
 // Makes an object that enters `level` in the first frame (once the scene has
 // started) and, with `autoplay`, lets the built-in player play it. Until the
 // level screens exist the continue offer counts as used, so losing every life ends the level.
+// A level that does not exist ends the run as failed.
 void StartLevelFromCommandLine(int level, bool autoplay);
+
+// Whether the level started from the command line was won or lost.
+bool LevelFromCommandLineDecided();

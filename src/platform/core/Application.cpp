@@ -39,6 +39,11 @@ void Application::Quit() {
   if (Engine::HasCurrent()) Engine::Current().RequestQuit();
 }
 
+void Application::Fail(const std::string& line) {
+  Log::Error(line);
+  if (Engine::HasCurrent()) Engine::Current().RequestQuitWithFailure(line);
+}
+
 bool Application::isPaused() { return Engine::HasCurrent() && Engine::Current().applicationPaused(); }
 
 }  // namespace engine

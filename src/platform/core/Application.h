@@ -17,6 +17,8 @@ class Application {
   static std::string DefaultAssetsPath();
   // Ends the run after the current frame.
   static void Quit();
+  // Ends the run after the current frame as failed: the program prints `line` and exits non-zero.
+  static void Fail(const std::string& line);
   static bool isPaused();
 };
 

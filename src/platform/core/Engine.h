@@ -92,6 +92,12 @@ class Engine {
   void RunFrames(int64_t count);
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // Ends the run as failed: the program exits non-zero with this line (the first one given).
+  void RequestQuitWithFailure(std::string line) {
+    if (failure_.empty()) failure_ = std::move(line);
+    quitRequested_ = true;
+  }
+  const std::string& failure() const { return failure_; }
   void SetApplicationPaused(bool paused);
   bool applicationPaused() const { return paused_; }
   // OnApplicationQuit to every component (once).
@@ -181,6 +187,7 @@ class Engine {
   size_t deadObjects_ = 0;
   size_t deadUpdaters_ = 0;
   bool quitRequested_ = false;
+  std::string failure_;
   bool quitNotified_ = false;
   bool paused_ = false;
   bool tearingDown_ = false;
