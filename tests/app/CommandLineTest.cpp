@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "app/CommandLine.h"
+#include "fixtures/GameFixture.h"
 #include "fixtures/RunProgram.h"
 #include "fixtures/TestSupport.h"
 
@@ -61,25 +62,7 @@ TEST(GameProgramTest, ExitsWithTwoOnAWrongFlagOrUnknownSceneAndRunsOtherwise) {
 
 namespace {
 
-// An assets folder that links to the real one, file by file, but for the files
-// given here, written with the text given (empty text: the file is left out).
-std::filesystem::path AssetsWith(const std::string& name, const std::vector<std::pair<std::string, std::string>>& changed) {
-  namespace fs = std::filesystem;
-  fs::path real = TBM_SOURCE_ASSETS_FOR_TESTS;
-  fs::path root = fs::temp_directory_path() / ("tbm-assets-" + name);
-  fs::remove_all(root);
-  for (auto& entry : fs::recursive_directory_iterator(real)) {
-    if (!entry.is_regular_file()) continue;
-    fs::path rel = fs::relative(entry.path(), real);
-    fs::create_directories(root / rel.parent_path());
-    fs::create_symlink(entry.path(), root / rel);
-  }
-  for (auto& [rel, text] : changed) {
-    fs::remove(root / rel);
-    if (!text.empty()) std::ofstream(root / rel) << text;
-  }
-  return root;
-}
+using testing_support::AssetsWith;
 
 TEST(GameProgramTest, ARunThatCannotDoItsJobExitsNonZeroWithOneLine) {
   std::string data = (std::filesystem::temp_directory_path() / "tbm-exit-codes").string();
