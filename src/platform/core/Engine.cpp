@@ -349,6 +349,7 @@ void Engine::RemovePausedService(int id) {
 void Engine::SetApplicationPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
+  Log::Debug(paused ? "Application paused" : "Application resumed");
   if (paused) {
     // The services run in the first paused frame, then a few times a second.
     nextPausedService_ = options_.headless ? time_.realtime : RealNow();
