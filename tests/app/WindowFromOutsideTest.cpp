@@ -221,9 +221,13 @@ TEST_P(WindowFromOutside, TheGameQuitsCleanlyWithItsSettingsCommitted) {
   ASSERT_TRUE(desktop.ok()) << "Xvfb did not start: " << ReadAll(dir / "xvfb.log");
 
   fs::path data = dir / "data", output = dir / "game.log";
+  // Under the sanitizers: in a window, D-Bus and the GL driver (unloaded at exit) keep
+  // memory the leak checker cannot name; the game's own leaks are checked headless.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
   Child game({TBM_GAME_BINARY, "--level", "1", "--verbose", "--data-dir", data.string()},
              {{"DISPLAY", desktop.name()}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"},
-              {"SDL_AUDIODRIVER", "dummy"}},
+              {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", asanOptions}},
              output);
   Window window = 0;
   ASSERT_TRUE(WaitFor([&] { return (window = desktop.WindowOf(game.pid())) != 0 || !game.running(); }, 60s))
