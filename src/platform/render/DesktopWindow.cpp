@@ -27,10 +27,12 @@ std::atomic<unsigned long> g_xWindow{0};
 
 void MarkLost() { g_lost = true; }
 
-// Errors about the game's own window mean it was destroyed under us; anything else is
-// logged and the game goes on (the library's default would end the process with 1).
+// The game's own window not existing any more means it was destroyed under us; any
+// other error is logged and the game goes on (the library's default would end the
+// process with 1).
 int OnXError(Display* /*display*/, XErrorEvent* error) {
-  if (g_xWindow != 0 && error->resourceid == g_xWindow) {
+  bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+  if (gone && g_xWindow != 0 && error->resourceid == g_xWindow) {
     MarkLost();
     return 0;
   }
