@@ -31,6 +31,15 @@ bool RunGameLoop(Engine& engine, const LoopOptions& options) {
     bool bounded = !windowed || options.frames.has_value();
     if (bounded && i >= last) break;
     if (windowed && !rs.PumpEvents()) break;
+    if (windowed && engine.applicationPaused()) {
+      // In the background: no game frames; sleep on the window's events and
+      // wake for the while-paused services.
+      engine.Frame();
+      if (!rs.PumpEvents(engine.SecondsToPausedService())) break;
+      next = clock::now();
+      --i;  // not a game frame
+      continue;
+    }
     if (!options.screenshot.empty() && i + 1 == last) requestShot();
     engine.Frame();
     if (windowed) {

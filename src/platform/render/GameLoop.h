@@ -1,6 +1,8 @@
 #pragma once
 // The program's frame loop: headless as fast as it goes, in a window at the
 // target frame rate until the window closes (or the frame count is reached).
+// While the window is paused the loop sleeps on its events and wakes only for
+// the engine's while-paused services.
 #include <cstdint>
 #include <optional>
 #include <string>
