@@ -97,3 +97,25 @@ TEST(GameProgramTest, ARunThatCannotDoItsJobExitsNonZeroWithOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameProgramTest, AnAutomatedRunThatEndsEarlySavesItsLastFrame) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / "tbm-early-shot";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::path shot = dir / "end.png";
+  auto r = RunProgram(TBM_GAME_BINARY, {"--headless", "--autoplay", "--level", "1", "--seed", "3", "--data-dir",
+                                        (dir / "data").string(), "--screenshot", shot.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("autoplay: level 1 won"), std::string::npos) << r.output;
+  ASSERT_TRUE(fs::exists(shot));
+  std::ifstream png(shot, std::ios::binary);
+  char magic[4] = {};
+  png.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+  EXPECT_GT(fs::file_size(shot), 10000u);  // a drawn frame, not an empty picture
+}
+
+}  // namespace

@@ -13,7 +13,7 @@ namespace engine {
 
 struct LoopOptions {
   std::optional<int64_t> frames;  // headless runs stop after 600 frames without it
-  std::string screenshot;         // saved from the last frame (frame 600 without `frames`)
+  std::string screenshot;         // saved from the last frame (frame 600 without `frames`), however the run ends
 };
 
 // False when the screenshot could not be saved.
