@@ -25,6 +25,7 @@ if(NOT EXISTS ${TBM_IMGUI_SDLRENDERER})
 endif()
 target_sources(tbm_platform PRIVATE ${TBM_IMGUI_SDLRENDERER})
 set_source_files_properties(${TBM_IMGUI_SDLRENDERER} PROPERTIES COMPILE_OPTIONS "-w")
-# Debug windows elsewhere draw with ImGui calls, so its headers are public.
-target_link_libraries(tbm_platform PUBLIC PkgConfig::TBM_IMGUI)
+# Private: game code fills its debug windows through engine::DebugWindow, and only
+# render/DebugOverlay.cpp makes ImGui calls.
+target_link_libraries(tbm_platform PRIVATE PkgConfig::TBM_IMGUI)
 target_include_directories(tbm_platform SYSTEM PRIVATE /usr/include/imgui/backends)
