@@ -38,6 +38,7 @@ class PlantedIncludes(unittest.TestCase):
                      "src/online/screens/PlantedOnlineScreen.h", "src/shell/player/PlantedRecord.h",
                      "src/platform/core/PlantedEngine.h"):
             cls.write(cls.base, path, "#pragma once\n")
+        cls.write(cls.base, "src/platform/physics/PlantedBody.h", "#pragma once\n#include <box2d/box2d.h>\n")
         cls.baseRc, cls.baseLines, _ = run(cls.base)
         cls.baseEdges = cls.baseLines[:-1]
 
@@ -52,11 +53,12 @@ class PlantedIncludes(unittest.TestCase):
         with open(full, "w") as f:
             f.write(text)
 
-    def planted(self, path, text):
+    def planted(self, path, text, also=()):
         root = os.path.join(self.tmp, "case")
         shutil.rmtree(root, ignore_errors=True)
         shutil.copytree(self.base, root)
-        self.write(root, path, text)
+        for p, t in [(path, text), *also]:
+            self.write(root, p, t)
         rc, lines, err = run(root)
         self.assertEqual(err, "")
         return rc, lines
@@ -90,9 +92,19 @@ class PlantedIncludes(unittest.TestCase):
             ("src/newfolder/Thing.cpp", "#include <vector>\n",
              "src/newfolder/Thing.cpp:1: (no layer): its folder is in no line of the rules"),
         ]
-        for path, text, edge in cases:
+        # An engine header that carries a library out of its subsystem, at the first step out.
+        wrapper = [("src/gameplay/planted/Wrap.h", '#include "platform/physics/PlantedBody.h"\n')]
+        cases += [
+            ("src/gameplay/planted/Uses.cpp", '#include "platform/physics/PlantedBody.h"\n',
+             'src/gameplay/planted/Uses.cpp:1: gameplay -> Box2D ("platform/physics/PlantedBody.h", which brings <box2d/box2d.h>)',
+             ()),
+            ("src/gameplay/planted/Uses.cpp", '#include "Wrap.h"\n',
+             'src/gameplay/planted/Wrap.h:1: gameplay -> Box2D ("platform/physics/PlantedBody.h", which brings <box2d/box2d.h>)',
+             wrapper),
+        ]
+        for path, text, edge, *also in cases:
             with self.subTest(edge=edge):
-                rc, lines = self.planted(path, text)
+                rc, lines = self.planted(path, text, *also)
                 self.assertEqual(rc, 1)
                 self.assertEqual(sorted(lines[:-1]), sorted(self.baseEdges + [edge]))
                 self.assertIn("break the layer rules", lines[-1])
@@ -110,7 +122,8 @@ class PlantedIncludes(unittest.TestCase):
             ("src/app/Planted.cpp", '#include "gameplay/screens/PlantedScreen.h"\n#include "shell/player/PlantedRecord.h"\n'),
             ("tests/gameplay/PlantedTest.cpp", "#include <SDL.h>\n#include <gtest/gtest.h>\n#include \"gameplay/screens/PlantedScreen.h\"\n"),
             ("bench/bench_planted.cpp", "#include <pixman.h>\n#include <box2d/box2d.h>\n"),
-            ("src/platform/physics/Planted.cpp", "#include <box2d/box2d.h>\n"),
+            ("src/platform/physics/Planted.cpp", '#include <box2d/box2d.h>\n#include "PlantedBody.h"\n'),
+            ("tests/platform/PlantedTest.cpp", '#include "platform/physics/PlantedBody.h"\n'),
         ]
         for path, text in cases:
             with self.subTest(path=path, text=text):
