@@ -107,7 +107,7 @@ class PlantedIncludes(unittest.TestCase):
                 rc, lines = self.planted(path, text, *also)
                 self.assertEqual(rc, 1)
                 self.assertEqual(sorted(lines[:-1]), sorted(self.baseEdges + [edge]))
-                self.assertIn("break the layer rules", lines[-1])
+                self.assertIn("breaks of the layer rules", lines[-1])
 
     def test_allowed_includes_add_nothing(self):
         cases = [
