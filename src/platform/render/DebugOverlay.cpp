@@ -122,7 +122,7 @@ void DebugOverlay::BeforeUpdate() {
 void DebugOverlay::DrawWindow(DebugWindow& w) {
   bool open = true;
   if (ImGui::Begin(w.title().c_str(), &open)) {
-    // Entries may change under their own callbacks: copy what is drawn, recheck the count.
+    // Entries may change under their own callbacks: copy what is drawn, act by label.
     for (size_t i = 0; i < w.entries().size(); ++i) {
       const DebugWindow::Entry& e = w.entries()[i];
       const std::string label = e.label;
@@ -131,11 +131,11 @@ void DebugOverlay::DrawWindow(DebugWindow& w) {
       switch (e.kind) {
         case DebugWindow::Kind::Toggle: {
           bool on = w.FlagAt(i);
-          if (ImGui::Checkbox(label.c_str(), &on)) w.SetFlagAt(i, on);
+          if (ImGui::Checkbox(label.c_str(), &on)) w.SetToggle(label, on);
           break;
         }
         case DebugWindow::Kind::Button:
-          if (ImGui::Button(label.c_str())) w.ClickAt(i);
+          if (ImGui::Button(label.c_str())) w.Press(label);
           break;
         case DebugWindow::Kind::Text: {
           std::string text = w.TextAt(i);
@@ -148,7 +148,7 @@ void DebugOverlay::DrawWindow(DebugWindow& w) {
         }
         case DebugWindow::Kind::Slider: {
           float value = w.ValueAt(i);
-          if (ImGui::SliderFloat(label.c_str(), &value, min, max)) w.SetValueAt(i, value);
+          if (ImGui::SliderFloat(label.c_str(), &value, min, max)) w.Slide(label, value);
           break;
         }
       }

@@ -36,12 +36,17 @@ TEST_F(DebugOverlayTest, EntriesWorkThroughTheWindowWithoutImGui) {
   EXPECT_TRUE(w.Press("immortality"));
   EXPECT_TRUE(immortal);
   EXPECT_EQ(w.Read("immortality"), "on");
+  EXPECT_TRUE(w.SetToggle("immortality", true));
+  EXPECT_TRUE(immortal);
+  EXPECT_TRUE(w.SetToggle("immortality", false));
+  EXPECT_FALSE(immortal);
 
   // Nothing answers a label it does not have, or a press on a text.
   EXPECT_FALSE(w.Press("gold"));
   EXPECT_FALSE(w.Press("+400 gold"));
   EXPECT_EQ(w.Read("+400 gold"), std::nullopt);
   EXPECT_FALSE(w.Slide("gold", 1));
+  EXPECT_FALSE(w.SetToggle("+40 gold", true));
   EXPECT_EQ(gold, 80);
 
   // The same window is found again by its title.
@@ -65,6 +70,22 @@ TEST_F(DebugOverlayTest, AddingUnderALabelReplacesAndRemoveTakesItAway) {
   EXPECT_FALSE(w.Remove("reward"));
   EXPECT_FALSE(w.Press("reward"));
   EXPECT_EQ(w.entries().size(), 1u);
+}
+
+TEST_F(DebugOverlayTest, EntriesOfADestroyedOwnerGo) {
+  engine::DebugWindow& w = overlay().Window("Overview");
+  engine::GameObject* controller = Make("level controller");
+  bool immortal = false;
+  w.AddToggle("immortality", [&] { return immortal; }, [&](bool on) { immortal = on; }, controller);
+  w.AddText("version", [] { return std::string("1"); });
+  EXPECT_TRUE(w.Press("immortality"));
+  engine::Destroy(controller);
+  Frames(1);
+  EXPECT_FALSE(w.Press("immortality"));
+  EXPECT_EQ(w.Read("immortality"), std::nullopt);
+  ASSERT_EQ(w.entries().size(), 1u);
+  EXPECT_EQ(w.entries()[0].label, "version");
+  EXPECT_TRUE(immortal);  // only the one press before
 }
 
 TEST_F(DebugOverlayTest, SlidersClampToTheirRange) {
@@ -92,6 +113,10 @@ TEST_F(DebugOverlayTest, AFailingEntryIsLoggedAndTheWindowGoesOn) {
     ++presses;
     overlay().Window("Overview").Remove("self-removing");
   });
+  // A toggle whose reading removes it is flipped by nobody.
+  bool flipped = false;
+  w.AddToggle("vanishing", [&] { return overlay().Window("Overview").Remove("vanishing"); },
+              [&](bool) { flipped = true; });
   EXPECT_TRUE(w.Press("broken"));
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "Error in debug window 'Overview', entry 'broken': no level controller"), 1);
   EXPECT_EQ(w.Read("broken text"), "");
@@ -101,6 +126,9 @@ TEST_F(DebugOverlayTest, AFailingEntryIsLoggedAndTheWindowGoesOn) {
   EXPECT_TRUE(w.Press("self-removing"));
   EXPECT_EQ(presses, 1);
   EXPECT_FALSE(w.Press("self-removing"));
+  EXPECT_TRUE(w.Press("vanishing"));
+  EXPECT_FALSE(flipped);
+  EXPECT_FALSE(w.Press("vanishing"));
 }
 
 TEST_F(DebugOverlayTest, HeadlessOverlayKeepsWindowsButDrawsNothing) {
