@@ -33,6 +33,7 @@ class WhereItBroke final : public nlohmann::json_sax<Json> {
   }
   bool end_array() override { return End(); }
   bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override {
+    // For a number too large the token is the number as written: the place is where it starts.
     position_ = position >= token.size() ? position - token.size() : 0;
     token_ = token;
     overflow_ = e.id == 406;
@@ -53,6 +54,14 @@ class WhereItBroke final : public nlohmann::json_sax<Json> {
   }
 
   std::string Reason(std::string_view text) const {
+    // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..."
+    std::string detail = what_;
+    if (size_t tag = detail.find("] "); tag != std::string::npos) detail.erase(0, tag + 2);
+    if (!overflow_) {
+      if (detail.rfind("parse error", 0) == 0) detail.erase(0, 11);  // " at line 1, column 5: ..." or ": ..."
+      return detail.rfind(" at ", 0) == 0 || detail.rfind(": ", 0) == 0 ? "invalid JSON" + detail
+                                                                        : "invalid JSON: " + detail;
+    }
     size_t line = 1, column = 1;
     for (size_t i = 0; i < position_ && i < text.size(); ++i) {
       if (text[i] == '\n') {
@@ -62,14 +71,8 @@ class WhereItBroke final : public nlohmann::json_sax<Json> {
         ++column;
       }
     }
-    std::string at = "at line " + std::to_string(line) + ", column " + std::to_string(column);
-    if (overflow_) return "number out of range " + at + ": " + token_;
-    // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..." -> "syntax error ..."
-    std::string detail = what_;
-    if (size_t tag = detail.find("] "); tag != std::string::npos) detail.erase(0, tag + 2);
-    if (detail.rfind("parse error", 0) == 0)
-      if (size_t colon = detail.find(": "); colon != std::string::npos) detail.erase(0, colon + 2);
-    return "invalid JSON " + at + ": " + detail;
+    return "number out of range at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+           token_;
   }
 
  private:
