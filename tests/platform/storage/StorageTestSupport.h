@@ -81,6 +81,26 @@ class FolderTest : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
   }
 
+  // Runs `body` in a child process and gives back the text it returned.
+  template <typename F>
+  static std::string FromChild(F body) {
+    int fds[2];
+    if (pipe(fds) != 0) return "(no pipe)";
+    int code = InChild([&] {
+      close(fds[0]);
+      std::string text = body();
+      bool written = write(fds[1], text.data(), text.size()) == ssize_t(text.size());
+      close(fds[1]);
+      return written ? 0 : 1;
+    });
+    close(fds[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, size_t(n));
+    close(fds[0]);
+    return code == 0 ? text : text + " (child ended with " + std::to_string(code) + ")";
+  }
+
   fs::path dir_;
 };
 
