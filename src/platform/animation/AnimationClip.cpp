@@ -99,17 +99,8 @@ bool ReadTrack(const Json& t, AnimationTrack& track, std::vector<std::string>& t
   } else {
     track.interpolation = mode == "smooth" ? Interpolation::Smooth : Interpolation::Linear;
   }
-  const Json* keys = FindMember(t, "keys");
-  if (!keys) {
-    c.Fail("missing field 'keys'");
-    return false;
-  }
-  ReadContext::Scope inKeys(c, "keys");
-  if (!ExpectList(*keys, c, true)) return false;
   track.components = 0;
-  for (size_t k = 0; k < keys->size(); ++k) {
-    ReadContext::Scope inKey(c, k);
-    const Json& kj = (*keys)[k];
+  return ReadEach(t, "keys", Need::NonEmpty, c, [&](const Json& kj, ReadContext& c) {
     AnimationKey key;
     if (!ExpectObject(kj, c) || !ReadTime(kj, key.time, c)) return false;
     const Json* v = FindMember(kj, "v");
@@ -126,8 +117,8 @@ bool ReadTrack(const Json& t, AnimationTrack& track, std::vector<std::string>& t
     }
     track.components = n;
     track.keys.push_back(key);
-  }
-  return true;
+    return true;
+  });
 }
 
 void SortKeys(AnimationTrack& t) {
@@ -156,30 +147,22 @@ std::shared_ptr<AnimationClip> AnimationClip::Read(const Json& j, ReadContext& c
     return nullptr;
   }
   auto clip = std::make_shared<AnimationClip>(name, length);
-  if (const Json* tracks = FindMember(j, "tracks")) {
-    ReadContext::Scope inTracks(c, "tracks");
-    if (!ExpectList(*tracks, c)) return nullptr;
-    for (size_t i = 0; i < tracks->size(); ++i) {
-      ReadContext::Scope inTrack(c, i);
-      AnimationTrack track;
-      if (!ReadTrack((*tracks)[i], track, clip->texts_, c)) return nullptr;
-      SortKeys(track);
-      clip->tracks_.push_back(std::move(track));
-    }
-  }
-  if (const Json* events = FindMember(j, "events")) {
-    ReadContext::Scope inEvents(c, "events");
-    if (!ExpectList(*events, c)) return nullptr;
-    for (size_t i = 0; i < events->size(); ++i) {
-      ReadContext::Scope inEvent(c, i);
-      const Json& e = (*events)[i];
-      AnimationEvent event;
-      if (!ExpectObject(e, c) || !ReadTime(e, event.time, c) || !ReadRequiredMember(e, "name", event.name, c))
-        return nullptr;
-      clip->events_.push_back(std::move(event));
-    }
-    std::stable_sort(clip->events_.begin(), clip->events_.end(), [](auto& a, auto& b) { return a.time < b.time; });
-  }
+  bool ok = ReadEach(j, "tracks", Need::Optional, c, [&](const Json& t, ReadContext& c) {
+    AnimationTrack track;
+    if (!ReadTrack(t, track, clip->texts_, c)) return false;
+    SortKeys(track);
+    clip->tracks_.push_back(std::move(track));
+    return true;
+  });
+  ok = ok && ReadEach(j, "events", Need::Optional, c, [&](const Json& e, ReadContext& c) {
+    AnimationEvent event;
+    if (!ExpectObject(e, c) || !ReadTime(e, event.time, c) || !ReadRequiredMember(e, "name", event.name, c))
+      return false;
+    clip->events_.push_back(std::move(event));
+    return true;
+  });
+  if (!ok) return nullptr;
+  std::stable_sort(clip->events_.begin(), clip->events_.end(), [](auto& a, auto& b) { return a.time < b.time; });
   if (length == 0) clip->FitLength();
   return clip;
 }

@@ -80,27 +80,11 @@ std::shared_ptr<AnimatorController> AnimatorController::Read(const Json& j, Read
     ReadContext::Scope scope(context, "clips");
     if (!ReadClips(*clips, *c, clipByName, context)) return nullptr;
   }
-  const Json* states = FindMember(j, "states");
-  if (!states) {
-    context.Fail("missing field 'states'");
+  if (!ReadEach(j, "states", Need::NonEmpty, context,
+                [&](const Json& s, ReadContext& context) { return ReadState(s, *c, clipByName, context); }) ||
+      !ReadEach(j, "transitions", Need::Optional, context,
+                [&](const Json& t, ReadContext& context) { return ReadTransition(t, *c, context); }))
     return nullptr;
-  }
-  {
-    ReadContext::Scope inStates(context, "states");
-    if (!ExpectList(*states, context, true)) return nullptr;
-    for (size_t i = 0; i < states->size(); ++i) {
-      ReadContext::Scope inState(context, i);
-      if (!ReadState((*states)[i], *c, clipByName, context)) return nullptr;
-    }
-  }
-  if (const Json* transitions = FindMember(j, "transitions")) {
-    ReadContext::Scope inTransitions(context, "transitions");
-    if (!ExpectList(*transitions, context)) return nullptr;
-    for (size_t i = 0; i < transitions->size(); ++i) {
-      ReadContext::Scope inTransition(context, i);
-      if (!ReadTransition((*transitions)[i], *c, context)) return nullptr;
-    }
-  }
   std::string defaultState;
   if (!ReadMember(j, "defaultState", defaultState, context)) return nullptr;
   if (FindMember(j, "defaultState")) {

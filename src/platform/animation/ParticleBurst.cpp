@@ -19,21 +19,13 @@ namespace {
 
 // A member that is a number or [min, max]; absent leaves `out` as it is.
 bool ReadRange(const Json& object, const char* key, glm::vec2& out, ReadContext& c) {
-  const Json* v = FindMember(object, key);
-  if (!v) return true;
-  ReadContext::Scope scope(c, key);
-  float r[2] = {0, 0};
-  if (v->is_number()) {
-    if (!Codec<float>::Read(*v, r[0], c)) return false;
-    out = {r[0], r[0]};
-    return true;
-  }
-  if (!ReadFloats(*v, r, 2, 2, c)) return false;
-  if (r[0] > r[1]) {
-    c.Fail("min is above max");
+  float range[2] = {out.x, out.y};
+  if (!ReadNumberOrPair(object, key, range, c)) return false;
+  if (range[0] > range[1]) {
+    c.Fail(key, "min is above max");
     return false;
   }
-  out = {r[0], r[1]};
+  out = {range[0], range[1]};
   return true;
 }
 
@@ -75,16 +67,15 @@ std::optional<ParticleTemplate> ParticleTemplate::Read(const Json& j, ReadContex
       !ReadMember(j, "sprites", t.sprites, c))
     return std::nullopt;
   if (FindMember(j, "sprite") && !FindMember(j, "sprites")) t.sprites = {sprite};
-  if (const Json* keys = FindMember(j, "colorOverLife")) {
-    ReadContext::Scope inKeys(c, "colorOverLife");
-    if (!ExpectList(*keys, c, true)) return std::nullopt;
+  if (FindMember(j, "colorOverLife")) {
     t.colorOverLife.clear();
-    for (size_t i = 0; i < keys->size(); ++i) {
-      ReadContext::Scope inKey(c, i);
-      ParticleColorKey key;
-      if (!ReadColorKey((*keys)[i], key, c)) return std::nullopt;
-      t.colorOverLife.push_back(key);
-    }
+    if (!ReadEach(j, "colorOverLife", Need::NonEmpty, c, [&](const Json& k, ReadContext& c) {
+          ParticleColorKey key;
+          if (!ReadColorKey(k, key, c)) return false;
+          t.colorOverLife.push_back(key);
+          return true;
+        }))
+      return std::nullopt;
     std::stable_sort(t.colorOverLife.begin(), t.colorOverLife.end(), [](auto& a, auto& b) { return a.t < b.t; });
   }
   return t;

@@ -9,17 +9,9 @@ namespace {
 
 // A member that is a number (both parts) or [x, y]; absent leaves `out` as it is.
 bool ReadPair(const Json& object, const char* key, glm::vec2& out, ReadContext& c) {
-  const Json* v = FindMember(object, key);
-  if (!v) return true;
-  ReadContext::Scope scope(c, key);
-  float f[2] = {0, 0};
-  if (v->is_number()) {
-    if (!Codec<float>::Read(*v, f[0], c)) return false;
-    out = {f[0], f[0]};
-    return true;
-  }
-  if (!ReadFloats(*v, f, 2, 2, c)) return false;
-  out = {f[0], f[1]};
+  float pair[2] = {out.x, out.y};
+  if (!ReadNumberOrPair(object, key, pair, c)) return false;
+  out = {pair[0], pair[1]};
   return true;
 }
 
@@ -106,27 +98,9 @@ bool ReadSkin(const std::string& skin, const Json& slots, SkeletonData& d, ReadC
 std::shared_ptr<SkeletonData> SkeletonData::Read(const Json& j, ReadContext& c) {
   if (!ExpectObject(j, c)) return nullptr;
   auto d = std::make_shared<SkeletonData>();
-  const Json* bones = FindMember(j, "bones");
-  if (!bones) {
-    c.Fail("missing field 'bones'");
+  if (!ReadEach(j, "bones", Need::NonEmpty, c, [&](const Json& b, ReadContext& c) { return ReadBone(b, *d, c); }) ||
+      !ReadEach(j, "slots", Need::Optional, c, [&](const Json& s, ReadContext& c) { return ReadSlot(s, *d, c); }))
     return nullptr;
-  }
-  {
-    ReadContext::Scope inBones(c, "bones");
-    if (!ExpectList(*bones, c, true)) return nullptr;
-    for (size_t i = 0; i < bones->size(); ++i) {
-      ReadContext::Scope inBone(c, i);
-      if (!ReadBone((*bones)[i], *d, c)) return nullptr;
-    }
-  }
-  if (const Json* slots = FindMember(j, "slots")) {
-    ReadContext::Scope inSlots(c, "slots");
-    if (!ExpectList(*slots, c)) return nullptr;
-    for (size_t i = 0; i < slots->size(); ++i) {
-      ReadContext::Scope inSlot(c, i);
-      if (!ReadSlot((*slots)[i], *d, c)) return nullptr;
-    }
-  }
   if (const Json* skins = FindMember(j, "skins")) {
     ReadContext::Scope inSkins(c, "skins");
     if (!skins->is_object()) {

@@ -45,4 +45,42 @@ bool ReadRequiredMember(const Json& object, std::string_view key, T& out, ReadCo
   return ReadMember(object, key, out, c);
 }
 
+// A member that is one number (for both parts) or [a, b]; absent leaves `out` as it is.
+inline bool ReadNumberOrPair(const Json& object, std::string_view key, float out[2], ReadContext& c) {
+  const Json* v = FindMember(object, key);
+  if (!v) return true;
+  ReadContext::Scope scope(c, key);
+  float pair[2] = {0, 0};
+  if (v->is_number()) {
+    if (!Codec<float>::Read(*v, pair[0], c)) return false;
+    pair[1] = pair[0];
+  } else if (!ReadFloats(*v, pair, 2, 2, c)) {
+    return false;
+  }
+  out[0] = pair[0];
+  out[1] = pair[1];
+  return true;
+}
+
+enum class Need { Optional, Required, NonEmpty };
+
+// Reads each element of the list `object[key]` with `read(element, context)`, each
+// at its own path; stops at the first that fails.
+template <typename F>
+bool ReadEach(const Json& object, std::string_view key, Need need, ReadContext& c, F&& read) {
+  const Json* list = FindMember(object, key);
+  if (!list) {
+    if (need == Need::Optional) return true;
+    c.Fail("missing field '" + std::string(key) + "'");
+    return false;
+  }
+  ReadContext::Scope scope(c, key);
+  if (!ExpectList(*list, c, need == Need::NonEmpty)) return false;
+  for (size_t i = 0; i < list->size(); ++i) {
+    ReadContext::Scope element(c, i);
+    if (!read((*list)[i], c)) return false;
+  }
+  return true;
+}
+
 }  // namespace engine
