@@ -18,7 +18,7 @@ class WhereItBroke final : public nlohmann::json_sax<Json> {
   bool string(string_t&) override { return Value(); }
   bool binary(binary_t&) override { return Value(); }
   bool start_object(std::size_t) override {
-    levels_.push_back({false});
+    levels_.emplace_back(false);
     return true;
   }
   bool key(string_t& name) override {
@@ -28,7 +28,7 @@ class WhereItBroke final : public nlohmann::json_sax<Json> {
   }
   bool end_object() override { return End(); }
   bool start_array(std::size_t) override {
-    levels_.push_back({true});
+    levels_.emplace_back(true);
     return true;
   }
   bool end_array() override { return End(); }
@@ -77,6 +77,7 @@ class WhereItBroke final : public nlohmann::json_sax<Json> {
 
  private:
   struct Level {
+    explicit Level(bool isArray) : array(isArray) {}
     bool array;
     size_t index = 0;
     std::string key;

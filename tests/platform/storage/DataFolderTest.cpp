@@ -106,7 +106,9 @@ TEST_P(ReadOnlyDataTest, ShowsTheStoredProgressAndKeepsNoChange) {
   EXPECT_EQ(sees, std::string(c.sees) + " said=1");
 
   fs::permissions(dir_, fs::perms(0755));
-  if (c.lock == Lock::Folder) EXPECT_EQ(files(), filesBefore) << "nothing made in the folder";
+  if (c.lock == Lock::Folder) {
+    EXPECT_EQ(files(), filesBefore) << "nothing made in the folder";
+  }
   fs::permissions(File(), fs::perms(0644));
   EXPECT_EQ(RawRows(File()), before);
 }
