@@ -160,12 +160,7 @@ TEST_P(BrokenDataTest, IsReportedAndGivesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenDataTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BrokenCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.label; *p; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+                         testing_support::LabelName);
 
 TEST_F(DataTest, ABrokenFileIsReportedOnceAndCopiesOfNothingAreRefused) {
   testing_support::LogCapture log;

@@ -114,12 +114,7 @@ TEST_P(ReadOnlyDataTest, ShowsTheStoredProgressAndKeepsNoChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlyDataTest, ::testing::ValuesIn(kReadOnly),
-                         [](const ::testing::TestParamInfo<ReadOnlyCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.label; *p; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+                         testing_support::LabelName);
 
 using TwoGamesTest = FolderTest;
 

@@ -95,12 +95,7 @@ TEST_P(StoredValueDamageTest, IsLoggedReadAsTheDefaultAndKeptUntilWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, StoredValueDamageTest, ::testing::ValuesIn(kDamage),
-                         [](const ::testing::TestParamInfo<DamageCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.label; *p; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+                         testing_support::LabelName);
 
 using StoredKeyTest = StoredValueDamageTest;
 
