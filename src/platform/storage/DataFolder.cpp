@@ -38,6 +38,8 @@ DataFolder::DataFolder(std::string folder) : folder_(std::move(folder)) {
   }
   std::string lockFile = (fs::path(folder_) / kLockFile).string();
   lock_ = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // A lock file we may not write (another user's, a read-only folder) still takes a lock.
+  if (lock_ < 0) lock_ = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
   int lockError = lock_ < 0 ? errno : 0;
   if (lock_ >= 0 && ::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
     lockError = errno;
