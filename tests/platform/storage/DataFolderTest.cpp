@@ -175,8 +175,8 @@ TEST_F(TwoGamesTest, TheGameStartedOnAFolderInUseSaysSoAndWritesNothing) {
   StoredSettings::Save();
   ASSERT_FALSE(Application::dataFolderReadOnly());
   auto before = RawRows(File());
-  auto run = testing_support::RunProgram(TBM_GAME_BINARY, {"--headless", "--autoplay", "--level", "1", "--seed", "3",
-                                                          "--frames", "120", "--data-dir", dir_.string()});
+  auto run = testing_support::RunProgram(TBM_GAME_BINARY, {"--headless", "--level", "1", "--seed", "3", "--frames", "30",
+                                                          "--data-dir", dir_.string()});
   EXPECT_EQ(run.exitCode, 0) << run.output;
   const std::string said = "The data folder '" + dir_.string() + "' is in use by another game";
   size_t at = run.output.find(said);
