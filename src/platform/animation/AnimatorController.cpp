@@ -100,10 +100,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Read(const Json& j, Read
     if (s.next.empty() || c->FindState(s.next) >= 0) continue;
     ReadContext::Scope inStates(context, "states");
     ReadContext::Scope inState(context, i);
-    ReadContext::Scope inNext(context, "next");
-    Log::Error(DataError{context.file(), context.path(),
-                         "no state '" + s.next + "' to go on to; the state holds its last frame instead"}
-                   .Text());
+    context.Warn("next", "no state '" + s.next + "' to go on to; the state holds its last frame instead");
     s.next.clear();
   }
   c->Link(context.file());

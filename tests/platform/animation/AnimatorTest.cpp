@@ -253,7 +253,7 @@ TEST(AnimatorControllerTest, AMissingFollowingStateHoldsTheLastFrame) {
       nlohmann::json::parse(R"({"states": [{"name": "A"}, {"name": "B", "next": "Gone"}]})"), "ctl");
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->states()[1].nextIndex, -1);
-  EXPECT_EQ(log.Count(LogLevel::Error,
+  EXPECT_EQ(log.Count(LogLevel::Warning,
                       "ctl at /states/1/next: no state 'Gone' to go on to; the state holds its last frame instead"),
             1);
 }
