@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/core/Engine.h"
+#include "platform/storage/DataFolder.h"
 
 namespace engine {
 
@@ -28,6 +29,8 @@ std::string Application::persistentDataPath() {
   if (Engine::HasCurrent() && !Engine::Current().options().dataDir.empty()) return Engine::Current().options().dataDir;
   return DefaultDataPath();
 }
+
+bool Application::dataFolderReadOnly() { return Engine::HasCurrent() && DataFolder::Current()->readOnly(); }
 
 std::string Application::assetsPath() {
   if (Engine::HasCurrent() && !Engine::Current().options().assetsDir.empty())

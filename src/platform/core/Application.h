@@ -11,6 +11,9 @@ class Application {
   // The user data folder: $XDG_DATA_HOME/tabbymunch (or ~/.local/share/tabbymunch),
   // unless the engine was given a data folder of its own.
   static std::string persistentDataPath();
+  // True when this run must not change what is in that folder: it cannot be written,
+  // or another game has it. Everything that keeps files there asks this first.
+  static bool dataFolderReadOnly();
   // The folder with catalogues, scenes and art.
   static std::string assetsPath();
   static std::string DefaultDataPath();

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/core/Application.h"
+#include "platform/data/JsonText.h"
 
 namespace engine {
 
@@ -45,13 +46,7 @@ bool AssetFiles::ReadJson(std::string_view relative, Json& out, ReadContext& con
   }
   std::stringstream text;
   text << in.rdbuf();
-  try {
-    out = Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    context.Fail(std::string("invalid JSON: ") + e.what());
-    return false;
-  }
-  return true;
+  return ParseJsonText(text.str(), out, context);
 }
 
 bool ReadFloats(const Json& j, float* out, int minimum, int maximum, ReadContext& c) {
