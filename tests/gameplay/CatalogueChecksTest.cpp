@@ -10,6 +10,7 @@
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/level/LevelEntry.h"
 #include "platform/data/Resources.h"
+#include "platform/render/RenderSystem.h"
 
 using namespace engine;
 using testing_support::AssetsWith;
@@ -67,6 +68,21 @@ TEST_F(CatalogueChecksTest, MistakesAreNamedAndMendedSoTheLevelStillPlays) {
     EXPECT_GT(gpm->levelSpeedScale, 0);
     for (int n : GameManager::Instance()->levels[0]._unlockingLevelsOnComplete) EXPECT_TRUE(n >= 1 && n <= 12) << n;
   }
+}
+
+TEST_F(CatalogueChecksTest, AMissingPictureOrSoundIsNamedOnceAndTheLevelPlaysWithStandIns) {
+  RestartWithAssets(AssetsWith("no-picture", {{"art/food/pizza_piece.svg", ""}, {"sounds/bomb.wav", ""}}));
+  LogCapture log;
+  LoadMain();
+  ASSERT_TRUE(EnterLevel(1));
+  Frames(30);
+  GamePlayManager* gpm = GamePlayManager::Instance();
+  ASSERT_NE(gpm->food.Get(), nullptr);
+  EXPECT_GT(gpm->food->GetComponent<Food>()->pieceCount, 0);
+  EXPECT_EQ(log.Count("missing asset 'art/food/pizza_piece.svg'"), 1);
+  RenderSystem::Of(engine()).SetHeadlessDrawing(true);  // the pieces are drawn: as the stand-in
+  Frames(3);
+  EXPECT_EQ(log.Count("Cannot load the picture 'art/food/pizza_piece.svg'"), 1);
 }
 
 }  // namespace

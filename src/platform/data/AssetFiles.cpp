@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/core/Application.h"
+#include "platform/core/Engine.h"
 #include "platform/data/JsonText.h"
 
 namespace engine {
@@ -105,8 +107,15 @@ bool CheckAssetPath(ReadContext& context, const std::string& path) {
     return false;
   }
   if (!AssetFiles::Exists(path)) {
-    context.Fail("missing asset '" + path + "'");
-    return false;
+    // Like a damaged picture or sound: the object is made, and shows the stand-in
+    // or stays silent. Each missing file is named once per run.
+    struct Reported {
+      std::set<std::string> paths;
+    };
+    Reported& reported = Engine::Current().instances().Own<Reported>([] { return std::make_unique<Reported>(); });
+    if (reported.paths.insert(path).second) {
+      context.Warn("missing asset '" + path + "': a stand-in is shown (a sound stays silent)");
+    }
   }
   return true;
 }

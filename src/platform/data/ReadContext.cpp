@@ -28,9 +28,11 @@ void ReadContext::Fail(std::string_view child, std::string reason) {
   Fail(std::move(reason));
 }
 
+void ReadContext::Warn(std::string reason) { warnings_.push_back({file_, path(), std::move(reason)}); }
+
 void ReadContext::Warn(std::string_view child, std::string reason) {
   Scope scope(*this, child);
-  warnings_.push_back({file_, path(), std::move(reason)});
+  Warn(std::move(reason));
 }
 
 void ReadContext::LogErrors() const {

@@ -31,6 +31,7 @@ class ReadContext {
   void Absorb(const std::vector<DataError>& errors) { errors_.insert(errors_.end(), errors.begin(), errors.end()); }
   // A value the file got wrong but the reader could still use (made playable):
   // reported like an error, and the read goes on.
+  void Warn(std::string reason);
   void Warn(std::string_view child, std::string reason);
   const std::vector<DataError>& warnings() const { return warnings_; }
   // Logs every error and warning, each on its own line.

@@ -95,7 +95,7 @@ UnlockedLevels UnlockedLevelsStore::Load() {
   if (unread) {
     engine::Log::Error(engine::Format("Stored UnlockedLevels is damaged; read levels {0} of '{1}'",
                                       engine::JsonUtility::ToJson(levels), text));
-    KeepUnreadText(text);
+    if (!text.empty()) KeepUnreadText(text);  // empty: a value of another type, which stays in its row
   }
   if (levels.unlockedLevels.empty()) levels.unlockedLevels = {1};
   return levels;

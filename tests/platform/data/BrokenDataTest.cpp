@@ -50,8 +50,6 @@ const BrokenCase kCases[] = {
      "broken/CycleA.json at /children/0/prefab: the prefab 'broken/CycleB' did not load"},
     {"asset path leaving the assets", Kind::Prefab, "broken/EscapingAsset",
      "broken/EscapingAsset.json at /components/0/fields/picture: the asset path '../../secret.txt' leaves the assets folder"},
-    {"missing asset", Kind::Prefab, "broken/MissingAsset",
-     "broken/MissingAsset.json at /components/0/fields/picture: missing asset 'art/none.svg'"},
     {"layer out of range", Kind::Prefab, "broken/BadLayer", "broken/BadLayer.json at /layer: layers go from 0 to 31"},
     {"missing template", Kind::Prefab, "broken/MissingTemplate",
      "broken/MissingTemplate.json at /components/0/fields/spawn: the template 'broken/Nope' did not load",
@@ -107,6 +105,7 @@ const BrokenCase kCases[] = {
      "Cannot load the picture 'broken/EntityLoop.svg': the SVG declares entities, which are refused"},
     {"picture in another encoding", Kind::Picture, "broken/OtherEncoding.svg",
      "Cannot load the picture 'broken/OtherEncoding.svg': the SVG is not UTF-8 text"},
+    {"missing picture", Kind::Picture, "art/none.svg", "Cannot load the picture 'art/none.svg': no such file"},
 };
 
 class BrokenDataTest : public DataTest, public ::testing::WithParamInterface<BrokenCase> {};
@@ -161,6 +160,18 @@ TEST_P(BrokenDataTest, IsReportedAndGivesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenDataTest, ::testing::ValuesIn(kCases),
                          testing_support::LabelName);
+
+TEST_F(DataTest, AMissingPictureIsNamedOnceAndWhatNamesItIsStillMade) {
+  // Like a damaged picture: the object is made and shows the stand-in.
+  testing_support::LogCapture log;
+  EXPECT_TRUE(Resources::Load<Prefab>("broken/MissingAsset"));
+  EXPECT_TRUE(Resources::Load<Prefab>("broken/MissingAssetAgain"));
+  EXPECT_EQ(log.Count(LogLevel::Warning, "broken/MissingAsset.json at /components/0/fields/picture: missing asset "
+                                         "'art/none.svg': a stand-in is shown (a sound stays silent)"),
+            1);
+  EXPECT_EQ(log.Count("missing asset"), 1) << "named once per run";
+  for (const auto& line : log.lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
 
 TEST_F(DataTest, ABrokenFileIsReportedOnceAndCopiesOfNothingAreRefused) {
   testing_support::LogCapture log;
