@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   CommandLine& cl = parsed.options;
-  if ((cl.level || cl.autoplay) && cl.scene == "Empty") cl.scene = "Main";
+  if (cl.scene.empty()) cl.scene = (cl.level || cl.autoplay) ? "Main" : "Start";
   if (cl.help) {
     std::printf("%s", UsageText().c_str());
     return 0;
@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   {
     engine::Engine game(options);
     if (cl.offline) engine::Device::SetNetworkReachable(false);
+    if (cl.now) engine::Clock::SetFixed(cl.now);
     if (!cl.headless) {
       std::string error;
       if (!engine::RenderSystem::Of(game).OpenWindow("Tabbymunch", &error)) {

@@ -29,13 +29,20 @@ bool EnterLevel(int level) {
   return true;
 }
 
+bool EnterLevelWithStandIns(int level, GameObject& holder) {
+  if (!EnterLevel(level)) return false;
+  if (GamePlayManager* gpm = GamePlayManager::Instance()) gpm->isAvailableToContinue = false;
+  if (!holder.GetComponent<ScoreCorner>()) holder.AddComponent<ScoreCorner>();
+  return true;
+}
+
 namespace {
 class CommandLineLevel : public Component {
  public:
   int level = 1;
   bool autoplay = false;
   void Start() override {
-    if (!EnterLevel(level)) {
+    if (!EnterLevelWithStandIns(level, gameObject())) {
       GameManager* gm = GameManager::Instance();
       if (!gm || gm->levels.empty()) {
         Application::Fail(Format("the level catalogue '{0}' could not be read", DataManager::kCatalogue));
@@ -44,8 +51,6 @@ class CommandLineLevel : public Component {
       }
       return;
     }
-    if (GamePlayManager* gpm = GamePlayManager::Instance()) gpm->isAvailableToContinue = false;
-    gameObject().AddComponent<ScoreCorner>();
     if (autoplay) {
       gameObject().AddComponent<AutoPlayer>();
       // Nobody watches an off-screen automated run: draw only the frames captured.

@@ -1,0 +1,38 @@
+#pragma once
+// The first screen of the main scene: a spinner over the kitchen, until the
+// home screen comes 0.5 s after it starts.
+#include "platform/Engine.h"
+#include "platform/data/Fields.h"
+#include "platform/ui/UI.h"
+#include "shell/screens/BaseScreen.h"
+
+class PreloadingScreen : public BaseScreen {
+ public:
+  static PreloadingScreen* Instance() {
+    return engine::Engine::HasCurrent() ? engine::Engine::Current().instances().Get<PreloadingScreen>() : nullptr;
+  }
+  static constexpr float kWait = 0.5f;
+
+  engine::Ref<engine::GameObject> loader, noInternetPopup, continueButton, cat;
+  bool isInternetAvailable = false;
+
+  // Bound to continueButton.
+  void ContinueWithoutInternet();
+
+  void Awake() override;
+  void Start() override { StartRoutine(DeclareInternetAvailable()); }
+  void Update() override;
+  void OnDestroy() override { engine::Engine::Current().instances().ClearIf<PreloadingScreen>(this); }
+
+  static void Describe(engine::Fields<PreloadingScreen>& f) {
+    f.Field("loader", &PreloadingScreen::loader)
+        .Field("noInternetPopup", &PreloadingScreen::noInternetPopup)
+        .Field("continueButton", &PreloadingScreen::continueButton)
+        .Field("cat", &PreloadingScreen::cat);
+  }
+
+ private:
+  void BuildView();
+  void ShowHomeScreen();
+  engine::Routine DeclareInternetAvailable();
+};
