@@ -22,6 +22,20 @@ TEST(CommandLineTest, UnderstandsEveryOption) {
   EXPECT_EQ(r.options.seed, 9u);
   EXPECT_TRUE(r.options.offline);
   EXPECT_FALSE(ParseCommandLine({}).options.offline);
+  ParseResult now = ParseCommandLine({"--now", "2026-12-24 18:30"});
+  ASSERT_EQ(now.error, "");
+  EXPECT_EQ(now.options.now, (engine::LocalDateTime{2026, 12, 24, 18, 30, 0}));
+  EXPECT_EQ(ParseCommandLine({}).options.scene, "");  // the first scene
+}
+
+TEST(GameProgramTest, StartsAtTheLogoAndReachesTheMainScene) {
+  auto dataDir = std::filesystem::temp_directory_path() / ("tbm-start-" + std::to_string(getpid()));
+  auto run = RunProgram(TBM_GAME_BINARY, {"--headless", "--frames", "150", "--now", "2026-12-24 18:30",
+                                          "--data-dir", dataDir.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("scene 'Start'"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Internet connection available!"), std::string::npos) << run.output;
+  std::filesystem::remove_all(dataDir);
 }
 
 TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
@@ -34,6 +48,9 @@ TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
       {{"--frames", "ten"}, "--frames needs a whole number"},
       {{"--frames", "-3"}, "--frames needs a whole number"},
       {{"--seed", "1x"}, "--seed needs a whole number"},
+      {{"--now"}, "--now needs a value"},
+      {{"--now", "2026-02-30 10:00"}, "--now needs a date and time as \"YYYY-MM-DD HH:MM\""},
+      {{"--now", "tomorrow"}, "--now needs a date and time"},
   };
   for (auto& c : cases) {
     ParseResult r = ParseCommandLine(c.args);

@@ -206,7 +206,7 @@ TEST_F(LevelEventsTest, WithNobodySubscribedARaiseIsADebugLineAndStillCounted) {
   LogCapture log;
   Enter(1);
   EXPECT_TRUE(log.Has("GameScreen.Show skipped: not in the game yet"));
-  EXPECT_TRUE(log.Has("HomeScreen.Hide skipped: not in the game yet"));
+  EXPECT_TRUE(log.Has("GameScreen.UpdateBG skipped: not in the game yet"));
   EXPECT_EQ(events->showGameScreen.raised(), 1);
   int heard = 0;
   events->updateUI.Subscribe([&] { ++heard; });

@@ -1,5 +1,6 @@
 #include "shell/screens/PreloadingScreen.h"
 
+#include "gameplay/level/LevelEvents.h"
 #include "shell/screens/ScreenManager.h"
 #include "shell/screens/popups/PopupView.h"
 #include "shell/ui/UiText.h"
@@ -10,6 +11,8 @@ using namespace engine::ui;
 void PreloadingScreen::Awake() {
   Engine::Current().instances().Set<PreloadingScreen>(this);
   if (!loader) BuildView();
+  Ref<PreloadingScreen> self(this);
+  LevelEvents::Of().hideHome.Subscribe([self] { if (PreloadingScreen* p = self.Get()) p->levelStarted_ = true; }, this);
 }
 
 void PreloadingScreen::BuildView() {
@@ -18,7 +21,6 @@ void PreloadingScreen::BuildView() {
   Transform& root = transform();
   Image* back = CreatePicture(root, "Background", "art/backgrounds/bg_simple.svg", {0, 0}, {0, 0});
   back->preserveAspect = false;
-  back->raycastTarget = true;  // nothing reaches the kitchen while it shows
   back->GetComponent<RectTransform>()->Stretch();
   Image* spinner = CreatePicture(root, "Loader", "art/ui/loader.svg", {0, 0}, {220, 220});
   loader = &spinner->gameObject();
@@ -63,6 +65,6 @@ void PreloadingScreen::ContinueWithoutInternet() {
 
 void PreloadingScreen::ShowHomeScreen() {
   ScreenManager* screens = ScreenManager::Instance();
-  if (!screens || ScreenManager::SKIP_HOME_SCREEN) return;
+  if (!screens || levelStarted_) return;
   if (BaseScreen* home = screens->homeScreen.Get()) home->Show();
 }

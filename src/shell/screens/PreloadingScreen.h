@@ -1,6 +1,7 @@
 #pragma once
 // The first screen of the main scene: a spinner over the kitchen, until the
-// home screen comes 0.5 s after it starts.
+// home screen comes 0.5 s after it starts. A level that starts before then (from
+// the command line) has asked for the home screen to stay hidden, and it does.
 #include "platform/Engine.h"
 #include "platform/data/Fields.h"
 #include "platform/ui/UI.h"
@@ -35,4 +36,5 @@ class PreloadingScreen : public BaseScreen {
   void BuildView();
   void ShowHomeScreen();
   engine::Routine DeclareInternetAvailable();
+  bool levelStarted_ = false;
 };

@@ -16,8 +16,6 @@ class ScreenManager : public SingleInstance<ScreenManager>, public LevelScreens 
 
   // Set before the main scene is (re)loaded: the challenge screen opens instead of the home screen.
   static inline bool SHOW_CHALLANGE = false;
-  // Set before the main scene loads: the home screen's slot stays hidden (a level started from the command line).
-  static inline bool SKIP_HOME_SCREEN = false;
 
   engine::Ref<BaseScreen> gameScreen, homeScreen, challangeScreen, settingsScreen, continueScreen,
       bossDefeatedScreen, gameOverScreen, _gameOverChallangeScreen, preloadingScreen, weaponsScreen, pauseScreen,
