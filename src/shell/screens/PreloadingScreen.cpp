@@ -22,6 +22,9 @@ void PreloadingScreen::BuildView() {
   Image* back = CreatePicture(root, "Background", "art/backgrounds/bg_simple.svg", {0, 0}, {0, 0});
   back->preserveAspect = false;
   back->GetComponent<RectTransform>()->Stretch();
+  Image* pattern = CreatePicture(root, "Pattern", "art/backgrounds/pattern_simple.svg", {0, 0}, {0, 0});
+  pattern->preserveAspect = false;
+  pattern->GetComponent<RectTransform>()->Stretch();
   Image* spinner = CreatePicture(root, "Loader", "art/ui/loader.svg", {0, 0}, {220, 220});
   loader = &spinner->gameObject();
 

@@ -1,5 +1,7 @@
 #include "shell/screens/popups/PopupView.h"
 
+#include "shell/screens/startup/CatLogo.h"
+
 using namespace engine;
 using namespace engine::ui;
 
@@ -14,14 +16,9 @@ PopupView BuildPopupView(GameObject& popup, int sortingOrder, bool withClose) {
   PopupView view;
   Image* panel = CreatePanel(root, "Panel", {0, 40}, {860, 560});
   view.panel = panel;
-  // A coloured band along the top, in the buttons' orange.
-  Image* band = CreateImage(panel->transform(), "Band", theme::kPrimary, {0, 215}, {860, 130});
-  band->cornerRadius = theme::kCorner * 1.5f;
-  band->outlineWidth = theme::kOutlineWidth;
-  band->raycastTarget = false;
-  CreatePicture(band->transform(), "Paw", "art/cat/paw_left.svg", {0, 4}, {108, 72});
-
-  Text* message = CreateText(panel->transform(), "Message", "", 56, theme::kText, {0, 30}, {760, 220});
+  // The cat peeks over the panel's top edge.
+  CreateCatFace(panel->transform(), "Cat", LogoCostume::None, {0, 300}, 0.75f);
+  Text* message = CreateText(panel->transform(), "Message", "", 56, theme::kText, {0, 20}, {760, 240});
   message->bold = true;
   view.message = message;
   view.ok = CreateButton(panel->transform(), "OK", "OK", {0, -180}, {420, 150});
