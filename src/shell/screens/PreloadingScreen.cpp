@@ -3,6 +3,7 @@
 #include "gameplay/level/LevelEvents.h"
 #include "shell/screens/ScreenManager.h"
 #include "shell/screens/popups/PopupView.h"
+#include "shell/screens/startup/CatLogo.h"
 #include "shell/ui/UiText.h"
 
 using namespace engine;
@@ -19,12 +20,7 @@ void PreloadingScreen::BuildView() {
   if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
   if (!GetComponent<Canvas>()) gameObject().AddComponent<Canvas>()->sortingOrder = kScreenOrder + 5;
   Transform& root = transform();
-  Image* back = CreatePicture(root, "Background", "art/backgrounds/bg_simple.svg", {0, 0}, {0, 0});
-  back->preserveAspect = false;
-  back->GetComponent<RectTransform>()->Stretch();
-  Image* pattern = CreatePicture(root, "Pattern", "art/backgrounds/pattern_simple.svg", {0, 0}, {0, 0});
-  pattern->preserveAspect = false;
-  pattern->GetComponent<RectTransform>()->Stretch();
+  CreateKitchenBackdrop(root);
   Image* spinner = CreatePicture(root, "Loader", "art/ui/loader.svg", {0, 0}, {220, 220});
   loader = &spinner->gameObject();
 

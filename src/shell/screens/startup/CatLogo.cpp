@@ -39,3 +39,13 @@ Text* CreateGameTitle(Transform& parent, Vector2 position) {
   title->wrap = false;
   return title;
 }
+
+void CreateKitchenBackdrop(Transform& parent) {
+  // Made in this order and each moved first: the pattern ends up over the background.
+  for (const char* svg : {"art/backgrounds/pattern_simple.svg", "art/backgrounds/bg_simple.svg"}) {
+    Image* picture = CreatePicture(parent, svg, svg, {0, 0}, {0, 0});
+    picture->preserveAspect = false;
+    picture->GetComponent<RectTransform>()->Stretch();
+    picture->transform().SetAsFirstSibling();
+  }
+}

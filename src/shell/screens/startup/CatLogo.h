@@ -1,6 +1,6 @@
 #pragma once
 // The game's logo: the cat's face from its figure's parts, with the seasonal hat
-// or bow, under the game's name.
+// or bow, under the game's name; and the kitchen backdrop the start-up screens share.
 #include <string>
 
 #include "platform/Engine.h"
@@ -13,3 +13,5 @@ engine::GameObject* CreateCatFace(engine::Transform& parent, const std::string& 
                                   engine::ui::Vector2 position, float scale);
 // The game's name in the title style.
 engine::ui::Text* CreateGameTitle(engine::Transform& parent, engine::ui::Vector2 position);
+// The simple levels' background and pattern, stretched over `parent`, behind its other children.
+void CreateKitchenBackdrop(engine::Transform& parent);

@@ -18,15 +18,8 @@ void Loading::BuildView() {
   if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
   if (!GetComponent<Canvas>()) gameObject().AddComponent<Canvas>();
   Transform& root = transform();
-  Image* back = CreatePicture(root, "Background", "art/backgrounds/bg_simple.svg", {0, 0}, {0, 0});
-  back->preserveAspect = false;
-  back->GetComponent<RectTransform>()->Stretch();
-  Image* pattern = CreatePicture(root, "Pattern", "art/backgrounds/pattern_simple.svg", {0, 0}, {0, 0});
-  pattern->preserveAspect = false;
-  pattern->GetComponent<RectTransform>()->Stretch();
   // Behind whatever the scene placed on this canvas already (the version label).
-  pattern->transform().SetAsFirstSibling();
-  back->transform().SetAsFirstSibling();
+  CreateKitchenBackdrop(root);
 
   // The logo: a plate with the cat's face, the game's name under it; the whole group fades in.
   Image* plate = CreateImage(root, "Logo", Color::Hex(0xFFFFFF), {0, 330}, {620, 620});
