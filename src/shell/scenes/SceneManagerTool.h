@@ -22,7 +22,8 @@ class SceneManagerTool : public SingleInstance<SceneManagerTool, Second::Destroy
 
  private:
   enum class Play { Random, Bot, Friend };
-  // False (and the no-connection popup shown) when no online match can start now.
+  // False while a play is loading already, and (with the no-connection popup shown) when no
+  // online match can start now.
   bool CanPlay();
   engine::Routine LoadNetworkScene(Play play);
   bool loading_ = false;
