@@ -10,7 +10,6 @@ using namespace engine;
 using namespace engine::ui;
 
 void PreloadingScreen::Awake() {
-  Engine::Current().instances().Set<PreloadingScreen>(this);
   if (!loader) BuildView();
   Ref<PreloadingScreen> self(this);
   LevelEvents::Of().hideHome.Subscribe([self] { if (PreloadingScreen* p = self.Get()) p->levelStarted_ = true; }, this);

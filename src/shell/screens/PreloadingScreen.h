@@ -2,16 +2,15 @@
 // The first screen of the main scene: a spinner over the kitchen, until the
 // home screen comes 0.5 s after it starts. A level that starts before then (from
 // the command line) has asked for the home screen to stay hidden, and it does.
+#include "foundation/SingleInstance.h"
 #include "platform/Engine.h"
 #include "platform/data/Fields.h"
 #include "platform/ui/UI.h"
 #include "shell/screens/BaseScreen.h"
 
-class PreloadingScreen : public BaseScreen {
+class PreloadingScreen : public SingleInstance<PreloadingScreen, Second::Replaces, Survives::No, BaseScreen> {
  public:
-  static PreloadingScreen* Instance() {
-    return engine::Engine::HasCurrent() ? engine::Engine::Current().instances().Get<PreloadingScreen>() : nullptr;
-  }
+  static PreloadingScreen* Instance() { return Find(); }
   static constexpr float kWait = 0.5f;
 
   engine::Ref<engine::GameObject> loader, noInternetPopup, continueButton, cat;
@@ -23,7 +22,6 @@ class PreloadingScreen : public BaseScreen {
   void Awake() override;
   void Start() override { StartRoutine(DeclareInternetAvailable()); }
   void Update() override;
-  void OnDestroy() override { engine::Engine::Current().instances().ClearIf<PreloadingScreen>(this); }
 
   static void Describe(engine::Fields<PreloadingScreen>& f) {
     f.Field("loader", &PreloadingScreen::loader)
