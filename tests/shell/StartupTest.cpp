@@ -12,7 +12,9 @@
 #include "platform/storage/StoredSettings.h"
 #include "shell/player/Player.h"
 #include "shell/screens/PreloadingScreen.h"
+#include "platform/ui/UI.h"
 #include "shell/screens/ScreenManager.h"
+#include "shell/screens/VersionController.h"
 #include "shell/screens/startup/Loading.h"
 
 using namespace engine;
@@ -169,6 +171,33 @@ TEST_F(StartupTest, ALevelStartedFromTheCommandLineKeepsTheHomeScreenAway) {
   ASSERT_NE(GamePlayManager::Instance(), nullptr);
   EXPECT_FALSE(GamePlayManager::Instance()->IsDecided());
   EXPECT_EQ(TBM::Player::Instance().level, 1);
+}
+
+TEST_F(StartupTest, ContinuingWithoutInternetGoesToTheHomeScreenAtOnce) {
+  LoadMain();
+  PreloadingScreen* preloading = PreloadingScreen::Instance();
+  ASSERT_NE(preloading, nullptr);
+  preloading->noInternetPopup->SetActive(true);
+  auto* canvas = preloading->continueButton->GetComponentInParent<ui::Canvas>();
+  canvas->Layout();
+  const RectF& r = preloading->continueButton->GetComponent<ui::RectTransform>()->screenRect();
+  glm::vec2 at{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
+  engine().input().Press(at);
+  Frames(1);
+  engine().input().Release(at);
+  Frames(1);
+  EXPECT_FALSE(preloading->noInternetPopup->activeSelf());
+  EXPECT_FALSE(preloading->continueButton->activeSelf());
+  EXPECT_FALSE(Shown(ScreenManager::Instance()->preloadingScreen));
+  EXPECT_TRUE(Shown(ScreenManager::Instance()->homeScreen));
+}
+
+TEST_F(StartupTest, TheVersionLabelNamesTheApplicationsVersion) {
+  ASSERT_TRUE(SceneManager::LoadScene("Loading"));
+  Frames(1);
+  auto* label = engine().FindObjectOfType<VersionController>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->appVersionText->text, "Version: " + Application::version());
 }
 
 class BackKeyTest : public StartupTest, public ::testing::WithParamInterface<const char*> {};
