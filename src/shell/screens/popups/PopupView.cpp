@@ -15,6 +15,7 @@ PopupView BuildPopupView(GameObject& popup, int sortingOrder, bool withClose) {
   CreateBlocker(root, "Dim");
   PopupView view;
   Image* panel = CreatePanel(root, "Panel", {0, 40}, {860, 560});
+  panel->color.a = 1;  // the message reads alone, not over the screen behind it
   view.panel = panel;
   // The cat peeks over the panel's top edge.
   CreateCatFace(panel->transform(), "Cat", LogoCostume::None, {0, 300}, 0.75f);
