@@ -21,6 +21,11 @@
 #include "platform/data/ComponentRegistry.h"
 #include "platform/physics/PhysicsRegistration.h"
 #include "platform/render/RenderRegistration.h"
+#include "services/localisation/LayerOrder.h"
+#include "services/localisation/LocalizationImage.h"
+#include "services/localisation/LocalizationManager.h"
+#include "services/localisation/LocalizedMesh.h"
+#include "services/localisation/LocalizedText.h"
 #include "app/demos/UiDemoScene.h"
 #include "shell/player/SettingsManager.h"
 #include "shell/screens/ScreenManager.h"
@@ -38,6 +43,12 @@ void RegisterComponents() {
   engine::RegisterPhysicsComponents();
   engine::RegisterMediaComponents();
   engine::RegisterRenderComponents();
+
+  ComponentRegistry::Register<LocalizationManager>("LocalizationManager");
+  ComponentRegistry::Register<LocalizedText>("LocalizedText");
+  ComponentRegistry::Register<LocalizedMesh>("LocalizedMesh");
+  ComponentRegistry::Register<LocalizationImage>("LocalizationImage");
+  ComponentRegistry::Register<LayerOrder>("LayerOrder");
 
   ComponentRegistry::Register<SettingsManager>("SettingsManager");
   ComponentRegistry::Register<ScreenManager>("ScreenManager");
