@@ -18,6 +18,7 @@
 #include "platform/Engine.h"
 #include "platform/animation/MediaComponents.h"
 #include "app/demos/AnimationDemo.h"
+#include "app/demos/LanguageDemo.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/physics/PhysicsRegistration.h"
 #include "platform/render/RenderRegistration.h"
@@ -36,6 +37,7 @@ void RegisterScenes() {
   // The built-in "Empty" scene is always there; game scenes join it here.
   engine::RegisterAnimationDemo();
   engine::ui::RegisterUiDemoScene();
+  RegisterLanguageDemo();
 }
 
 void RegisterComponents() {
