@@ -27,6 +27,8 @@
 #include "services/localisation/LocalizationManager.h"
 #include "services/localisation/LocalizedMesh.h"
 #include "services/localisation/LocalizedText.h"
+#include "services/sound/SoundManager.h"
+#include "services/sound/SoundTrigger.h"
 #include "app/demos/UiDemoScene.h"
 #include "shell/player/SettingsManager.h"
 #include "shell/screens/ScreenManager.h"
@@ -51,6 +53,8 @@ void RegisterComponents() {
   ComponentRegistry::Register<LocalizedMesh>("LocalizedMesh");
   ComponentRegistry::Register<LocalizationImage>("LocalizationImage");
   ComponentRegistry::Register<LayerOrder>("LayerOrder");
+  ComponentRegistry::Register<SoundManager>("SoundManager");
+  ComponentRegistry::Register<SoundTrigger>("SoundTrigger");
 
   ComponentRegistry::Register<SettingsManager>("SettingsManager");
   ComponentRegistry::Register<ScreenManager>("ScreenManager");

@@ -206,7 +206,7 @@ std::vector<NamedKey> KeysOfScenesAndPrefabs(const fs::path& assets) {
 // Every key the game's code asks for by name.
 std::vector<NamedKey> KeysOfTheCode(const fs::path& sources) {
   std::vector<NamedKey> found;
-  const std::regex call(R"((?:Texts::Of|GetLocalizedValue)\(\s*"([^"]+)\")");
+  const std::regex call(R"((?:Texts::Of|GetLocalizedValue|UiText)\(\s*"([^"]+)\")");
   for (auto& entry : fs::recursive_directory_iterator(sources)) {
     if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
     std::ifstream in(entry.path());

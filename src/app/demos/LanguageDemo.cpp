@@ -34,7 +34,7 @@ void Build(const std::string& language) {
   auto* panel = CreatePanel(root, "Panel", {0, 80}, {960, 1300});
   Transform& p = panel->transform();
   AddLocalizedText(p, "settings", theme::kTitleSize, {0, 540}, {900, 120});
-  const char* lines[] = {"play", "levelCaption", "shop", "weapons", "sound", "vibration", "noInternet", "allLevelsComplete"};
+  const char* lines[] = {"play", "levelCaption", "shop", "weapons", "sound", "vibration", "noInternetConnection", "allLevelsComplete"};
   float y = 400;
   for (const char* key : lines) {
     AddLocalizedText(p, key, theme::kBodySize, {0, y}, {880, 120});
