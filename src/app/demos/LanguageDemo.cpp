@@ -5,6 +5,7 @@
 #include "platform/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/ui/UI.h"
+#include "services/configuration/GameConfiguration.h"
 #include "services/localisation/Languages.h"
 #include "services/localisation/LocalizationManager.h"
 #include "services/localisation/LocalizedText.h"
@@ -40,8 +41,7 @@ void Build(const std::string& language) {
     AddLocalizedText(p, key, theme::kBodySize, {0, y}, {880, 120});
     y -= 125;
   }
-  std::vector<std::string> names = {"中文", "English", "日本語", "Русский", "Українська"};
-  auto* list = CreateDropdown(root, "Language", names, {0, -720}, {520, 120});
+  auto* list = CreateDropdown(root, "Language", GameConfiguration::Current().languageLabels, {0, -720}, {520, 120});
   list->SetValueWithoutNotify(std::max(0, languages::VariantIndex(languages::Stored())));
   list->onValueChanged.AddListener([](int i) {
     if (LocalizationManager* m = LocalizationManager::Instance()) m->LoadLocalizedText(languages::kVariantOrder[size_t(i)]);
