@@ -68,23 +68,14 @@ TEST_F(ConfigurationTest, ABrokenOverrideIsReportedAndItsGoodValuesStillCount) {
 }
 
 TEST_F(ConfigurationTest, ABrokenPackagedFileLeavesTheDefaults) {
-  fs::path assets = dataDir_ / "assets";
-  fs::create_directories(assets);
-  std::ofstream(assets / GameConfiguration::kFileName) << R"({"storePageUrl": ["x"], "roomRegion": "eu"})";
-  engine_.reset();
-  engine::EngineOptions o;
-  o.headless = true;
-  o.dataDir = dataDir_.string();
-  o.assetsDir = assets.string();
-  engine_ = std::make_unique<engine::Engine>(o);
+  RestartWithAssets(testing_support::AssetsWith(
+      "broken-configuration", {{GameConfiguration::kFileName, R"({"storePageUrl": ["x"], "roomRegion": "eu"})"}}));
   LogCapture log;
   const GameConfiguration& c = GameConfiguration::Current();
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "GameConfiguration.json at /storePageUrl: "), 1);
   EXPECT_EQ(c.storePageUrl, GameConfiguration{}.storePageUrl);
   EXPECT_EQ(c.roomRegion, "eu");
-  fs::remove(assets / GameConfiguration::kFileName);
-  engine_.reset();
-  engine_ = std::make_unique<engine::Engine>(o);
+  RestartWithAssets(testing_support::AssetsWith("no-configuration", {{GameConfiguration::kFileName, ""}}));
   log.Clear();
   EXPECT_EQ(GameConfiguration::Current().roomRegion, "local");
   EXPECT_EQ(log.Count(engine::LogLevel::Error, "GameConfiguration.json at /: missing file"), 1);

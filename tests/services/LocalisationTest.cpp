@@ -285,22 +285,10 @@ TEST(LanguageFilesTest, EveryLanguageIsItsOwnTranslation) {
 
 class BrokenLanguageTest : public GameTest {
  protected:
-  // A copy of the packaged languages with Japanese replaced by `japanese`.
+  // The packaged assets with Japanese replaced by `japanese`.
   void UseAssetsWithJapanese(const std::string& japanese) {
-    assets_ = dataDir_ / "assets";
-    fs::create_directories(assets_ / "Files");
-    for (const char* code : languages::kVariantOrder)
-      fs::copy_file(SourceAssets() / "Files" / (std::string(code) + ".json"), assets_ / "Files" / (std::string(code) + ".json"),
-                    fs::copy_options::overwrite_existing);
-    std::ofstream(assets_ / "Files/japanese.json", std::ios::trunc) << japanese;
-    engine_.reset();
-    engine::EngineOptions o;
-    o.headless = true;
-    o.dataDir = dataDir_.string();
-    o.assetsDir = assets_.string();
-    engine_ = std::make_unique<engine::Engine>(o);
+    RestartWithAssets(testing_support::AssetsWith("japanese", {{"Files/japanese.json", japanese}}));
   }
-  fs::path assets_;
 };
 
 TEST_F(BrokenLanguageTest, ABrokenFileIsReportedWithItsPlaceAndTheGameGoesOnInEnglish) {

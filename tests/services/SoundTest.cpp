@@ -21,13 +21,7 @@ class SoundTest : public GameTest {
  protected:
   // A fresh run of the main scene on `month`/`day`.
   void StartOn(int month, int day) {
-    engine_.reset();
-    engine::EngineOptions o;
-    o.headless = true;
-    o.seed = 7;
-    o.dataDir = dataDir_.string();
-    o.assetsDir = engine::Application::DefaultAssetsPath();
-    engine_ = std::make_unique<engine::Engine>(o);
+    RestartWithAssets(engine::Application::DefaultAssetsPath());
     engine::Clock::SetFixed(engine::LocalDateTime{2026, month, day, 12, 0, 0});
     LoadMain();
   }
