@@ -113,7 +113,8 @@ TEST(GameProgramTest, ABrokenLanguageFileAndConfigurationAreReportedAndTheGameGo
   auto r = RunProgram(TBM_GAME_BINARY,
                       {"--headless", "--scene", "Main", "--frames", "5", "--data-dir", data.string(), "--assets", assets});
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_NE(r.output.find((data / "GameConfiguration.json").string() + " at /storePageUrl: invalid JSON"), std::string::npos) << r.output;
+  const std::string configuration = (data / "GameConfiguration.json").string();
+  EXPECT_NE(r.output.find(configuration + " at /storePageUrl: invalid JSON"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Files/japanese.json at /items/0/value: expected a string"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("The language 'japanese' cannot be read: going on in English"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Ran 5 frames"), std::string::npos) << r.output;

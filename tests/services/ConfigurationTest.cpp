@@ -32,7 +32,8 @@ TEST_F(ConfigurationTest, ThePackagedFileGivesEveryValueWithoutComplaint) {
   std::ifstream in(fs::path(engine::Application::DefaultAssetsPath()) / GameConfiguration::kFileName);
   engine::Json file = engine::Json::parse(in, nullptr, false);
   ASSERT_TRUE(file.is_object());
-  for (auto& field : engine::RecordFields<GameConfiguration>()) EXPECT_TRUE(file.contains(field->name())) << field->name();
+  for (auto& field : engine::RecordFields<GameConfiguration>())
+    EXPECT_TRUE(file.contains(field->name())) << field->name();
 }
 
 TEST_F(ConfigurationTest, TheDataFoldersFileReplacesOnlyWhatItGives) {
@@ -49,8 +50,8 @@ TEST_F(ConfigurationTest, ABrokenOverrideIsReportedAndItsGoodValuesStillCount) {
     const char* report;  // after the file name
     const char* server;  // what serverAddress ends as
   } cases[] = {
-      {R"({"serverAddress": "https://a.example", "placementTestMode": "yes"})", " at /placementTestMode: expected true or false",
-       "https://a.example"},
+      {R"({"serverAddress": "https://a.example", "placementTestMode": "yes"})",
+       " at /placementTestMode: expected true or false", "https://a.example"},
       {R"({"serverAdress": "https://a.example"})", " at /serverAdress: unknown field 'serverAdress'", ""},
       {R"({"serverAddress": 7})", " at /serverAddress: ", ""},
       {R"({"serverAddress": "https://a.example")", " at /: invalid JSON", ""},

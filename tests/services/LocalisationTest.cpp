@@ -185,7 +185,8 @@ std::vector<NamedKey> KeysOfScenesAndPrefabs(const fs::path& assets) {
           if (j.contains("type") && j["type"].is_string() && j.contains("fields") && j["fields"].is_object()) {
             std::string type = j["type"];
             const engine::Json& fields = j["fields"];
-            if ((type == "LocalizedText" || type == "LocalizedMesh") && fields.contains("key") && fields["key"].is_string())
+            bool localised = type == "LocalizedText" || type == "LocalizedMesh";
+            if (localised && fields.contains("key") && fields["key"].is_string())
               found.push_back({file + " at " + at + "/fields/key", fields["key"]});
           }
           for (auto& [k, v] : j.items()) walk(v, file, at + "/" + k);
@@ -240,7 +241,8 @@ TEST(LanguageFilesTest, EveryKeyOfTheScenesPrefabsAndCodeIsInEveryLanguage) {
   EXPECT_FALSE(code.empty());  // "levelText" at least
   named.insert(named.end(), code.begin(), code.end());
   // The keys the level screens, notifications and sharing ask for, also before their callers exist.
-  for (const char* key : {"levelText", "timeText", "bossText", "levelComplete", "levelFailed", "localnotify", "shareText"})
+  for (const char* key :
+       {"levelText", "timeText", "bossText", "levelComplete", "levelFailed", "localnotify", "shareText"})
     named.push_back({"the game's texts", key});
   // Every key of the English file is in every other one too.
   engine::Json english = ReadJson(SourceAssets() / "Files/eng.json");
@@ -263,14 +265,16 @@ TEST(LanguageFilesTest, TheWalkFindsAKeyMissingFromOneLanguageInAPrefab) {
       "components": [{"type": "Text"}, {"type": "LocalizedText", "fields": {"key": "shop"}}]}]})";
   std::vector<std::string> missing = MissingKeys(assets, KeysOfScenesAndPrefabs(assets));
   ASSERT_EQ(missing.size(), 1u);
-  EXPECT_EQ(missing[0], "prefabs/ui/Button.json at /children/0/components/1/fields/key: 'shop' is not in Files/ukr.json");
+  EXPECT_EQ(missing[0],
+            "prefabs/ui/Button.json at /children/0/components/1/fields/key: 'shop' is not in Files/ukr.json");
   fs::remove_all(assets);
 }
 
 TEST(LanguageFilesTest, EveryLanguageIsItsOwnTranslation) {
   // A copied file would show English words in another language: compare each with English.
   std::map<std::string, std::string> english;
-  for (const engine::Json& item : ReadJson(SourceAssets() / "Files/eng.json")["items"]) english[item["key"]] = item["value"];
+  for (const engine::Json& item : ReadJson(SourceAssets() / "Files/eng.json")["items"])
+    english[item["key"]] = item["value"];
   for (const char* code : {"rus", "ukr", "japanese", "chinese"}) {
     int same = 0, total = 0;
     for (const engine::Json& item : ReadJson(SourceAssets() / "Files" / (std::string(code) + ".json"))["items"]) {

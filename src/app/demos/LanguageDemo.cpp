@@ -35,7 +35,8 @@ void Build(const std::string& language) {
   auto* panel = CreatePanel(root, "Panel", {0, 80}, {960, 1300});
   Transform& p = panel->transform();
   AddLocalizedText(p, "settings", theme::kTitleSize, {0, 540}, {900, 120});
-  const char* lines[] = {"play", "levelCaption", "shop", "weapons", "sound", "vibration", "noInternetConnection", "allLevelsComplete"};
+  const char* lines[] = {"play",  "levelCaption", "shop",
+                         "weapons", "sound", "vibration", "noInternetConnection", "allLevelsComplete"};
   float y = 400;
   for (const char* key : lines) {
     AddLocalizedText(p, key, theme::kBodySize, {0, y}, {880, 120});
@@ -44,7 +45,8 @@ void Build(const std::string& language) {
   auto* list = CreateDropdown(root, "Language", GameConfiguration::Current().languageLabels, {0, -720}, {520, 120});
   list->SetValueWithoutNotify(std::max(0, languages::VariantIndex(languages::Stored())));
   list->onValueChanged.AddListener([](int i) {
-    if (LocalizationManager* m = LocalizationManager::Instance()) m->LoadLocalizedText(languages::kVariantOrder[size_t(i)]);
+    if (LocalizationManager* m = LocalizationManager::Instance())
+      m->LoadLocalizedText(languages::kVariantOrder[size_t(i)]);
   });
 }
 
