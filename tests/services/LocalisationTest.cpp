@@ -273,11 +273,12 @@ TEST(LanguageFilesTest, TheWalkFindsAKeyMissingFromOneLanguageInAPrefab) {
 TEST(LanguageFilesTest, EveryLanguageIsItsOwnTranslation) {
   // A copied file would show English words in another language: compare each with English.
   std::map<std::string, std::string> english;
-  for (const engine::Json& item : ReadJson(SourceAssets() / "Files/eng.json")["items"])
-    english[item["key"]] = item["value"];
+  const engine::Json englishFile = ReadJson(SourceAssets() / "Files/eng.json");
+  for (const engine::Json& item : englishFile["items"]) english[item["key"]] = item["value"];
   for (const char* code : {"rus", "ukr", "japanese", "chinese"}) {
     int same = 0, total = 0;
-    for (const engine::Json& item : ReadJson(SourceAssets() / "Files" / (std::string(code) + ".json"))["items"]) {
+    const engine::Json file = ReadJson(SourceAssets() / "Files" / (std::string(code) + ".json"));
+    for (const engine::Json& item : file["items"]) {
       ++total;
       same += english[item["key"]] == item["value"].get<std::string>();
     }
