@@ -17,8 +17,8 @@
 #include "gameplay/weapons/Weapon.h"
 #include "platform/Engine.h"
 #include "platform/animation/MediaComponents.h"
-#include "app/demos/AnimationDemo.h"
 #include "app/demos/LanguageDemo.h"
+#include "app/demos/AnimationDemo.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/physics/PhysicsRegistration.h"
 #include "platform/render/RenderRegistration.h"
@@ -37,9 +37,9 @@
 
 void RegisterScenes() {
   // The built-in "Empty" scene is always there; game scenes join it here.
+  RegisterLanguageDemo();
   engine::RegisterAnimationDemo();
   engine::ui::RegisterUiDemoScene();
-  RegisterLanguageDemo();
 }
 
 void RegisterComponents() {
