@@ -7,9 +7,8 @@
 void LocalizedMesh::Start() {
   LocalizationManager* manager = LocalizationManager::Instance();
   engine::WorldText* mesh = GetComponent<engine::WorldText>();
-  if (manager && mesh) {
-    mesh->text = manager->GetLocalizedValue(key);
-    if (!_ignoreFont) mesh->font = manager->GetFont();
-  }
+  if (!manager || !mesh) return;  // nothing to show: the mesh keeps its own text
+  mesh->text = manager->GetLocalizedValue(key);
+  if (!_ignoreFont) mesh->font = manager->GetFont();
   ActionExecute::Execute(onLoadedLocalization);
 }
