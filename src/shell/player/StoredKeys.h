@@ -1,6 +1,6 @@
 #pragma once
 // Every key the game keeps in the stored settings, in one place.
-#include "services/DeviceKeys.h"  // "language", "sound", "vibration"
+#include "services/DeviceKeys.h"  // "language", "sound"
 
 namespace keys {
 inline constexpr const char* kScore = "score";
@@ -18,6 +18,7 @@ inline constexpr const char* kEarnedWeapons = "earnedWeapons";
 inline constexpr const char* kActiveWeapon = "activeWeapon";
 inline constexpr const char* kBossChallange = "BossChallange";
 inline constexpr const char* kTimeChallange = "TimeChallange";
+inline constexpr const char* kVibration = "vibration";
 inline constexpr const char* kChallangeOpen = "challangeOpen";
 inline constexpr const char* kShopOpen = "shopOpen";
 inline constexpr const char* kWeaponOpen = "weaponOpen";
