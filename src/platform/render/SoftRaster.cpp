@@ -1,44 +1,29 @@
 #include "platform/render/SoftRaster.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+
+#include "platform/render/SoftSpans.h"
 
 namespace engine {
 
 namespace {
 
-// dst × (255 - a) / 255 for the colour channels, plus a premultiplied source.
-inline uint32_t Over(uint32_t src, uint32_t dst) {
-  uint32_t a = src >> 24;
-  if (a == 255) return src | 0xFF000000u;
-  uint32_t inv = 255 - a;
-  uint32_t rb = (dst & 0x00FF00FFu) * inv;
-  uint32_t g = (dst & 0x0000FF00u) * inv;
-  rb = ((rb + 0x00800080u + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  g = ((g + 0x00008000u + ((g >> 8) & 0x0000FF00u)) >> 8) & 0x0000FF00u;
-  return 0xFF000000u | ((src & 0x00FFFFFFu) + rb + g);
-}
+std::atomic<uint64_t> g_nextTextureId{1};
+std::atomic<bool> g_vectorSpans{true};
 
-struct Tint {
-  uint32_t r, g, b, a;  // 0..256
-  bool identity;
-  explicit Tint(const Color& c) {
-    auto f = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 256.0f + 0.5f); };
-    a = f(c.a);
-    r = f(c.r * c.a);
-    g = f(c.g * c.a);
-    b = f(c.b * c.a);
-    identity = r == 256 && g == 256 && b == 256 && a == 256;
-  }
-  uint32_t Apply(uint32_t p) const {
-    if (identity) return p;
-    uint32_t pa = ((p >> 24) * a) >> 8;
-    uint32_t pr = (((p >> 16) & 0xFF) * r) >> 8;
-    uint32_t pg = (((p >> 8) & 0xFF) * g) >> 8;
-    uint32_t pb = ((p & 0xFF) * b) >> 8;
-    return (pa << 24) | (pr << 16) | (pg << 8) | pb;
-  }
-};
+spans::Tint TintOf(const Color& c) {
+  auto f = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 256.0f + 0.5f); };
+  spans::Tint t;
+  float a = std::clamp(c.a, 0.0f, 1.0f);
+  t.a = f(a);
+  t.r = f(c.r * a);
+  t.g = f(c.g * a);
+  t.b = f(c.b * a);
+  t.identity = t.r == 256 && t.g == 256 && t.b == 256 && t.a == 256;
+  return t;
+}
 
 uint32_t Premultiplied(const Color& c) {
   uint32_t a = Color::ToByte(c.a);
@@ -48,131 +33,242 @@ uint32_t Premultiplied(const Color& c) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-}  // namespace
-
-SoftTarget::SoftTarget(int width, int height)
-    : width_(width), height_(height), pixels_(size_t(width) * size_t(height), 0xFF000000u) {
-  SetClip(nullptr);
+int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
+  return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
 
-SoftTexture SoftTarget::MakeTexture(const PixelImage& image) {
+// Narrows [lo, hi] to the x where L <= v0 + x·k < H.
+void Limit(int64_t v0, int64_t k, int64_t L, int64_t H, int& lo, int& hi) {
+  if (k == 0) {
+    if (v0 < L || v0 >= H) hi = lo - 1;
+    return;
+  }
+  int64_t first, last;
+  if (k > 0) {
+    first = FloorDiv(L - v0 + k - 1, k);
+    last = FloorDiv(H - 1 - v0, k);
+  } else {
+    first = FloorDiv(v0 - (H - 1) + (-k) - 1, -k);
+    last = FloorDiv(v0 - L, -k);
+  }
+  lo = int(std::max<int64_t>(lo, first));
+  hi = int(std::min<int64_t>(hi, last));
+}
+
+// Where a quad's pixels sample its texture: fixed point texel coordinates at
+// x = 0 of a row, and the step per pixel; both depend only on the row.
+struct QuadMapping {
+  double uy0, uyStep, vy0, vyStep;  // texel coordinate at x = 0, as a function of y
+  int64_t du, dv;                   // per pixel, 16.16
+  bool ok = false;
+
+  QuadMapping(float u0, float v0, float u1, float v1, glm::vec2 origin, glm::vec2 ex, glm::vec2 ey) {
+    double det = double(ex.x) * ey.y - double(ex.y) * ey.x;
+    if (std::fabs(det) < 1e-6) return;
+    double isx = ey.y / det, isy = -ey.x / det, itx = -ex.y / det, ity = ex.x / det;
+    double su = double(u1) - u0, sv = double(v1) - v0;
+    // u(x, y) = u0 + su·(isx·(x + 0.5 - ox) + isy·(y + 0.5 - oy)), likewise v.
+    uy0 = u0 + su * (isx * (0.5 - origin.x) + isy * (0.5 - origin.y));
+    uyStep = su * isy;
+    vy0 = v0 + sv * (itx * (0.5 - origin.x) + ity * (0.5 - origin.y));
+    vyStep = sv * ity;
+    double fu = std::round(su * isx * 65536.0), fv = std::round(sv * itx * 65536.0);
+    // Past these a quad is thinner than a texel per pixel by far: not worth drawing.
+    if (std::fabs(fu) > double(1 << 30) || std::fabs(fv) > double(1 << 30)) return;
+    du = int64_t(fu);
+    dv = int64_t(fv);
+    ok = std::isfinite(uy0) && std::isfinite(vy0) && std::isfinite(uyStep) && std::isfinite(vyStep);
+  }
+  int64_t U(int y) const { return int64_t(std::llround((uy0 + uyStep * y) * 65536.0)); }
+  int64_t V(int y) const { return int64_t(std::llround((vy0 + vyStep * y) * 65536.0)); }
+};
+
+}  // namespace
+
+PixelRect PixelRect::Intersect(const PixelRect& o) const {
+  return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+}
+
+void SoftTarget::SetVectorSpans(bool on) { g_vectorSpans = on; }
+bool SoftTarget::vectorSpans() { return g_vectorSpans; }
+
+SoftTarget::SoftTarget(int width, int height)
+    : width_(width), height_(height), pixels_(size_t(width) * size_t(height), 0xFF000000u), clip_(all()) {}
+
+SoftTexture SoftTarget::MakeTexture(const PixelImage& image, bool smooth) {
   SoftTexture t;
   t.width = image.width;
   t.height = image.height;
-  t.pixels.resize(size_t(image.width) * size_t(image.height));
-  for (size_t i = 0; i < t.pixels.size(); ++i) {
-    const uint8_t* p = &image.rgba[i * 4];
-    uint32_t a = p[3];
-    uint32_t r = (p[0] * a + 127) / 255, g = (p[1] * a + 127) / 255, b = (p[2] * a + 127) / 255;
-    t.pixels[i] = (a << 24) | (r << 16) | (g << 8) | b;
+  t.stride = image.width + 2;
+  t.id = g_nextTextureId.fetch_add(1);
+  t.smooth = smooth;
+  t.pixels.assign(size_t(t.stride) * size_t(image.height + 2), 0u);
+  t.rowFirst.assign(size_t(image.height + 2), int16_t(1));
+  t.rowLast.assign(size_t(image.height + 2), int16_t(0));
+  for (int y = 0; y < image.height; ++y) {
+    uint32_t* row = t.pixels.data() + size_t(y + 1) * size_t(t.stride) + 1;
+    const uint8_t* src = &image.rgba[size_t(y) * size_t(image.width) * 4];
+    int first = -1, last = -2;
+    for (int x = 0; x < image.width; ++x, src += 4) {
+      uint32_t a = src[3];
+      if (a == 0) continue;
+      uint32_t r = (src[0] * a + 127) / 255, g = (src[1] * a + 127) / 255, b = (src[2] * a + 127) / 255;
+      row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+      if (first < 0) first = x;
+      last = x;
+    }
+    if (first >= 0 && image.width <= 32000) {
+      t.rowFirst[size_t(y + 1)] = int16_t(first);
+      t.rowLast[size_t(y + 1)] = int16_t(last);
+    } else if (first >= 0) {
+      t.rowFirst[size_t(y + 1)] = 0;
+      t.rowLast[size_t(y + 1)] = int16_t(32000);
+    }
   }
   return t;
 }
 
-void SoftTarget::Clear(uint32_t rgb) { std::fill(pixels_.begin(), pixels_.end(), 0xFF000000u | rgb); }
+void SoftTarget::ClearRect(const PixelRect& rect, uint32_t rgb) {
+  PixelRect r = rect.Intersect(all());
+  if (r.empty()) return;
+  for (int y = r.y0; y < r.y1; ++y) {
+    uint32_t* row = &pixels_[size_t(y) * size_t(width_)];
+    std::fill(row + r.x0, row + r.x1, 0xFF000000u | rgb);
+  }
+}
 
-void SoftTarget::SetClip(const RectF* clip) {
-  cx0_ = 0;
-  cy0_ = 0;
-  cx1_ = width_;
-  cy1_ = height_;
-  if (!clip) return;
-  cx0_ = std::clamp(int(std::floor(clip->x + 0.5f)), 0, width_);
-  cy0_ = std::clamp(int(std::floor(clip->y + 0.5f)), 0, height_);
-  cx1_ = std::clamp(int(std::floor(clip->x + clip->w + 0.5f)), cx0_, width_);
-  cy1_ = std::clamp(int(std::floor(clip->y + clip->h + 0.5f)), cy0_, height_);
+void SoftTarget::SetClip(const PixelRect& clip) { clip_ = clip.Intersect(all()); }
+
+PixelRect SoftTarget::ClipOf(const RectF& c) {
+  auto round = [](float v) { return int(std::clamp(std::floor(v + 0.5f), -1e6f, 1e6f)); };
+  PixelRect r{round(c.x), round(c.y), round(c.x + c.w), round(c.y + c.h)};
+  r.x1 = std::max(r.x1, r.x0);
+  r.y1 = std::max(r.y1, r.y0);
+  return r;
+}
+
+PixelRect SoftTarget::RectBounds(const RectF& r) {
+  // Pixels whose centres fall inside.
+  auto edge = [](float v) { return int(std::clamp(std::ceil(v - 0.5f), -1e6f, 1e6f)); };
+  return {edge(r.x), edge(r.y), edge(r.x + r.w), edge(r.y + r.h)};
 }
 
 void SoftTarget::FillRect(const RectF& r, const Color& color) {
-  // Pixels whose centres fall inside.
-  int x0 = std::max(cx0_, int(std::ceil(r.x - 0.5f))), x1 = std::min(cx1_, int(std::ceil(r.x + r.w - 0.5f)));
-  int y0 = std::max(cy0_, int(std::ceil(r.y - 0.5f))), y1 = std::min(cy1_, int(std::ceil(r.y + r.h - 0.5f)));
-  if (x0 >= x1 || y0 >= y1) return;
+  PixelRect p = RectBounds(r).Intersect(clip_);
+  if (p.empty()) return;
   uint32_t src = Premultiplied(color);
   if ((src >> 24) == 0) return;
-  for (int y = y0; y < y1; ++y) {
+  for (int y = p.y0; y < p.y1; ++y) {
     uint32_t* row = &pixels_[size_t(y) * size_t(width_)];
     if ((src >> 24) == 255) {
-      std::fill(row + x0, row + x1, src | 0xFF000000u);
+      std::fill(row + p.x0, row + p.x1, src);
     } else {
-      for (int x = x0; x < x1; ++x) row[x] = Over(src, row[x]);
+      for (int x = p.x0; x < p.x1; ++x) row[x] = spans::Over(src, row[x]);
     }
   }
 }
 
-void SoftTarget::DrawQuad(const SoftTexture& tex, float u0, float v0, float u1, float v1, glm::vec2 origin,
-                          glm::vec2 ex, glm::vec2 ey, const Color& tint) {
-  float det = ex.x * ey.y - ex.y * ey.x;
-  if (std::fabs(det) < 1e-6f || tex.width <= 0 || tex.height <= 0) return;
-  Tint t(tint);
-  if (t.a == 0) return;
-  // Pixel centre q: q - origin = s·ex + t·ey, s and t in [0, 1).
-  float is_x = ey.y / det, is_y = -ey.x / det;  // s = is · (q - origin)
-  float it_x = -ex.y / det, it_y = ex.x / det;  // t = it · (q - origin)
-  glm::vec2 c[4] = {origin, origin + ex, origin + ex + ey, origin + ey};
-  float minX = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), maxX = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
-  float minY = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), maxY = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
-  int y0 = std::max(cy0_, int(std::floor(minY))), y1 = std::min(cy1_, int(std::ceil(maxY)));
-  int bx0 = std::max(cx0_, int(std::floor(minX))), bx1 = std::min(cx1_, int(std::ceil(maxX)));
-  if (y0 >= y1 || bx0 >= bx1) return;
-  float du = (u1 - u0), dv = (v1 - v0);
-  const uint32_t* texels = tex.pixels.data();
-  const int tw = tex.width, th = tex.height;
-  for (int y = y0; y < y1; ++y) {
-    float qy = float(y) + 0.5f - origin.y;
-    // s(x) = sA + is_x·x, t(x) = tA + it_x·x, with x the pixel centre minus origin.x.
-    float sA = is_y * qy, tA = it_y * qy;
-    // The x range where both stay in [0, 1).
-    float lo = float(bx0) + 0.5f - origin.x, hi = float(bx1) - 0.5f - origin.x;
-    auto limit = [&](float a0, float k) {
-      if (std::fabs(k) < 1e-12f) {
-        if (a0 < 0 || a0 >= 1) hi = lo - 1;
-        return;
-      }
-      float xa = (0 - a0) / k, xb = (1 - a0) / k;
-      if (xa > xb) std::swap(xa, xb);
-      lo = std::max(lo, xa);
-      hi = std::min(hi, xb);
-    };
-    limit(sA, is_x);
-    limit(tA, it_x);
-    if (lo > hi) continue;
-    int xs = std::max(bx0, int(std::ceil(lo + origin.x - 0.5f)));
-    int xe = std::min(bx1 - 1, int(std::floor(hi + origin.x - 0.5f)));
-    if (xs > xe) continue;
-    float qx = float(xs) + 0.5f - origin.x;
-    float s = sA + is_x * qx, tt = tA + it_x * qx;
-    // 16.16 fixed point texel coordinates.
-    int32_t u = int32_t((u0 + s * du) * 65536.0f), v = int32_t((v0 + tt * dv) * 65536.0f);
-    int32_t uStep = int32_t(is_x * du * 65536.0f), vStep = int32_t(it_x * dv * 65536.0f);
-    uint32_t* __restrict row = &pixels_[size_t(y) * size_t(width_)];
-    if (vStep == 0) {
-      // Not turned: one texel row for the whole span.
-      const uint32_t* __restrict trow = texels + std::clamp(v >> 16, 0, th - 1) * tw;
-      for (int x = xs; x <= xe; ++x, u += uStep) {
-        uint32_t p = trow[std::clamp(u >> 16, 0, tw - 1)];
-        if ((p >> 24) == 0) continue;
-        if (!t.identity) p = t.Apply(p);
-        row[x] = p >= 0xFF000000u ? p : Over(p, row[x]);
-      }
-      continue;
-    }
-    if (t.identity) {
-      for (int x = xs; x <= xe; ++x, u += uStep, v += vStep) {
-        int tx = std::clamp(u >> 16, 0, tw - 1), ty = std::clamp(v >> 16, 0, th - 1);
-        uint32_t p = texels[ty * tw + tx];
-        if (p >= 0xFF000000u) row[x] = p;
-        else if (p >> 24) row[x] = Over(p, row[x]);
-      }
-    } else {
-      for (int x = xs; x <= xe; ++x, u += uStep, v += vStep) {
-        int tx = std::clamp(u >> 16, 0, tw - 1), ty = std::clamp(v >> 16, 0, th - 1);
-        uint32_t p = texels[ty * tw + tx];
-        if ((p >> 24) == 0) continue;
-        row[x] = Over(t.Apply(p), row[x]);
-      }
+PixelRect SoftTarget::QuadBounds(const SoftTexture& tex, float u0, float v0, float u1, float v1, glm::vec2 origin,
+                                 glm::vec2 ex, glm::vec2 ey) {
+  // Filtering reaches half a texel past the picture's edge.
+  float su = std::fabs(u1 - u0), sv = std::fabs(v1 - v0);
+  if (!(su > 0) || !(sv > 0)) return {};
+  float gs = tex.smooth ? 0.5f / su : 0.0f, gt = tex.smooth ? 0.5f / sv : 0.0f;
+  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+  for (float s : {-gs, 1 + gs}) {
+    for (float t : {-gt, 1 + gt}) {
+      glm::vec2 p = origin + s * ex + t * ey;
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
     }
   }
+  if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return {};
+  auto lo = [](float v) { return int(std::clamp(std::floor(v) - 1.0f, -1e6f, 1e6f)); };
+  auto hi = [](float v) { return int(std::clamp(std::ceil(v) + 1.0f, -1e6f, 1e6f)); };
+  return {lo(minX), lo(minY), hi(maxX), hi(maxY)};
+}
+
+void SoftTarget::DrawQuad(const SoftTexture& tex, float u0, float v0, float u1, float v1, glm::vec2 origin,
+                          glm::vec2 ex, glm::vec2 ey, const Color& color) {
+  if (tex.width <= 0 || tex.height <= 0) return;
+  spans::Tint tint = TintOf(color);
+  if (tint.a == 0) return;
+  PixelRect box = QuadBounds(tex, u0, v0, u1, v1, origin, ex, ey).Intersect(clip_);
+  if (box.empty()) return;
+  QuadMapping m(u0, v0, u1, v1, origin, ex, ey);
+  if (!m.ok) return;
+  // The texels the call may read; a part of the texture stops at its own edge.
+  int tu0 = std::clamp(int(std::floor(std::min(u0, u1))), 0, tex.width);
+  int tu1 = std::clamp(int(std::ceil(std::max(u0, u1))), tu0, tex.width);
+  int tv0 = std::clamp(int(std::floor(std::min(v0, v1))), 0, tex.height);
+  int tv1 = std::clamp(int(std::ceil(std::max(v0, v1))), tv0, tex.height);
+  if (tu0 >= tu1 || tv0 >= tv1) return;
+  bool whole = tu0 == 0 && tv0 == 0 && tu1 == tex.width && tv1 == tex.height;
+  bool smooth = tex.smooth;
+  // Sample ranges: bilinear needs its top-left texel in [first - 1, last]; nearest its texel in range.
+  const int64_t half = smooth ? 32768 : 0;
+  int64_t aLo = (int64_t(tu0) - (smooth ? 1 : 0)) << 16, aHi = int64_t(tu1) << 16;
+  int64_t bLo = (int64_t(tv0) - (smooth ? 1 : 0)) << 16, bHi = int64_t(tv1) << 16;
+  if (smooth && !whole) {  // no clear border to lean on: only samples wholly inside
+    aLo = int64_t(tu0) << 16;
+    aHi = int64_t(tu1 - 1) << 16;
+    bLo = int64_t(tv0) << 16;
+    bHi = int64_t(tv1 - 1) << 16;
+    if (aHi <= aLo) aHi = aLo + 1;
+    if (bHi <= bLo) bHi = bLo + 1;
+  }
+  const uint32_t* texels = tex.texel0();
+  const bool vector = g_vectorSpans.load(std::memory_order_relaxed);
+  for (int y = box.y0; y < box.y1; ++y) {
+    int64_t a0 = m.U(y) - half, b0 = m.V(y) - half;
+    int lo = box.x0, hi = box.x1 - 1;
+    Limit(a0, m.du, aLo, aHi, lo, hi);
+    Limit(b0, m.dv, bLo, bHi, lo, hi);
+    if (lo > hi) continue;
+    if (smooth && whole && m.dv == 0) {
+      // Not turned: two texel rows for the whole span; skip what is clear in both.
+      int ty = int(b0 >> 16);
+      int first = std::min(tex.rowFirst[size_t(ty + 1)], tex.rowFirst[size_t(ty + 2)]);
+      int last = std::max(tex.rowLast[size_t(ty + 1)], tex.rowLast[size_t(ty + 2)]);
+      if (tex.rowLast[size_t(ty + 1)] < tex.rowFirst[size_t(ty + 1)]) {
+        first = tex.rowFirst[size_t(ty + 2)];
+        last = tex.rowLast[size_t(ty + 2)];
+      } else if (tex.rowLast[size_t(ty + 2)] < tex.rowFirst[size_t(ty + 2)]) {
+        first = tex.rowFirst[size_t(ty + 1)];
+        last = tex.rowLast[size_t(ty + 1)];
+      }
+      if (last < first) continue;
+      Limit(a0, m.du, (int64_t(first) - 1) << 16, (int64_t(last) + 1) << 16, lo, hi);
+      if (lo > hi) continue;
+    }
+    int32_t a = int32_t(a0 + m.du * lo), b = int32_t(b0 + m.dv * lo);
+    uint32_t* row = &pixels_[size_t(y) * size_t(width_)] + lo;
+    if (smooth) {
+      spans::BilinearOver(row, hi - lo + 1, texels, tex.stride, a, b, int32_t(m.du), int32_t(m.dv), tint, vector);
+    } else {
+      spans::NearestOver(row, hi - lo + 1, texels, tex.stride, a, b, int32_t(m.du), int32_t(m.dv), tint);
+    }
+  }
+}
+
+PixelRect SoftTarget::TrianglesBounds(const Vertex* v, int vertexCount, const int* idx, int indexCount) {
+  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+  for (int i = 0; i + 2 < indexCount; i += 3) {
+    for (int k = 0; k < 3; ++k) {
+      int j = idx[i + k];
+      if (j < 0 || j >= vertexCount) continue;
+      minX = std::min(minX, v[j].position.x);
+      maxX = std::max(maxX, v[j].position.x);
+      minY = std::min(minY, v[j].position.y);
+      maxY = std::max(maxY, v[j].position.y);
+    }
+  }
+  if (!(minX <= maxX) || !(minY <= maxY)) return {};
+  auto lo = [](float f) { return int(std::clamp(std::floor(f), -1e6f, 1e6f)); };
+  auto hi = [](float f) { return int(std::clamp(std::ceil(f), -1e6f, 1e6f)); };
+  return {lo(minX), lo(minY), hi(maxX), hi(maxY)};
 }
 
 void SoftTarget::DrawTriangles(const SoftTexture* tex, const Vertex* v, int vertexCount, const int* idx,
@@ -196,13 +292,13 @@ void SoftTarget::Triangle(const SoftTexture* tex, const Vertex& a, const Vertex&
     area = -area;
   }
   glm::vec2 p0 = A->position, p1 = B->position, p2 = C->position;
-  int x0 = std::max(cx0_, int(std::floor(std::min({p0.x, p1.x, p2.x}))));
-  int x1 = std::min(cx1_, int(std::ceil(std::max({p0.x, p1.x, p2.x}))));
-  int y0 = std::max(cy0_, int(std::floor(std::min({p0.y, p1.y, p2.y}))));
-  int y1 = std::min(cy1_, int(std::ceil(std::max({p0.y, p1.y, p2.y}))));
+  int x0 = std::max(clip_.x0, int(std::floor(std::min({p0.x, p1.x, p2.x}))));
+  int x1 = std::min(clip_.x1, int(std::ceil(std::max({p0.x, p1.x, p2.x}))));
+  int y0 = std::max(clip_.y0, int(std::floor(std::min({p0.y, p1.y, p2.y}))));
+  int y1 = std::min(clip_.y1, int(std::ceil(std::max({p0.y, p1.y, p2.y}))));
   if (x0 >= x1 || y0 >= y1) return;
   uint32_t flat = Premultiplied(a.color);
-  Tint tint(a.color);
+  spans::Tint tint = TintOf(a.color);
   for (int y = y0; y < y1; ++y) {
     float py = float(y) + 0.5f;
     uint32_t* row = &pixels_[size_t(y) * size_t(width_)];
@@ -215,10 +311,10 @@ void SoftTarget::Triangle(const SoftTexture* tex, const Vertex& a, const Vertex&
         glm::vec2 uv = (A->uv * w0 + B->uv * w1 + C->uv * w2) / area;
         int tx = std::clamp(int(uv.x * float(tex->width)), 0, tex->width - 1);
         int ty = std::clamp(int(uv.y * float(tex->height)), 0, tex->height - 1);
-        src = tint.Apply(tex->pixels[size_t(ty) * size_t(tex->width) + size_t(tx)]);
+        src = spans::Apply(tint, tex->texel0()[size_t(ty) * size_t(tex->stride) + size_t(tx)]);
       }
       if ((src >> 24) == 0) continue;
-      row[x] = Over(src, row[x]);
+      row[x] = spans::Over(src, row[x]);
     }
   }
 }

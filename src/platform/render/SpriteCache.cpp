@@ -109,7 +109,7 @@ const Texture& SpriteCache::TextureFor(SpriteAsset& asset, float pixelWidth, flo
   int h = std::max(1, int(std::lround(asset.height * s)));
   PixelImage img;
   Texture* texture = nullptr;
-  if (asset.document.Rasterise(w, h, img)) texture = context_.CreateTexture(img);
+  if (asset.document.Rasterise(w, h, img)) texture = context_.CreateTexture(img, true);
   ++stats_.rasterisations;
   stats_.rasteriseSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!texture) {
