@@ -33,26 +33,35 @@ uint32_t Premultiplied(const Color& c) {
   return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
-int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
-  return n >= 0 ? n / d : -((-n + d - 1) / d);
+inline int64_t Ceil(double v) {
+  v = std::clamp(v, -1e9, 1e9);
+  int64_t c = int64_t(v);
+  return double(c) < v ? c + 1 : c;
+}
+inline int64_t Floor(double v) {
+  v = std::clamp(v, -1e9, 1e9);
+  int64_t c = int64_t(v);
+  return double(c) > v ? c - 1 : c;
 }
 
-// Narrows [lo, hi] to the x where L <= v0 + x·k < H.
-void Limit(int64_t v0, int64_t k, int64_t L, int64_t H, int& lo, int& hi) {
+// Narrows [lo, hi] to x where L <= v0 + x·k < H: the ends found in floating point, then
+// moved in until they pass the test in integers (so no sample ever leaves the range).
+void Limit(int64_t v0, int64_t k, double inverseK, int64_t L, int64_t H, int& lo, int& hi) {
   if (k == 0) {
     if (v0 < L || v0 >= H) hi = lo - 1;
     return;
   }
-  int64_t first, last;
-  if (k > 0) {
-    first = FloorDiv(L - v0 + k - 1, k);
-    last = FloorDiv(H - 1 - v0, k);
-  } else {
-    first = FloorDiv(v0 - (H - 1) + (-k) - 1, -k);
-    last = FloorDiv(v0 - L, -k);
-  }
-  lo = int(std::max<int64_t>(lo, first));
-  hi = int(std::min<int64_t>(hi, last));
+  double xa = double(L - v0) * inverseK, xb = double(H - v0) * inverseK;
+  if (xa > xb) std::swap(xa, xb);
+  int64_t first = std::max<int64_t>(lo, Ceil(xa)), last = std::min<int64_t>(hi, Floor(xb));
+  auto inside = [&](int64_t x) {
+    int64_t v = v0 + x * k;
+    return v >= L && v < H;
+  };
+  while (first <= last && !inside(first)) ++first;
+  while (last >= first && !inside(last)) --last;
+  lo = int(first);
+  hi = int(last);
 }
 
 // Where a quad's pixels sample its texture: fixed point texel coordinates at
@@ -77,10 +86,12 @@ struct QuadMapping {
     if (std::fabs(fu) > double(1 << 30) || std::fabs(fv) > double(1 << 30)) return;
     du = int64_t(fu);
     dv = int64_t(fv);
-    ok = std::isfinite(uy0) && std::isfinite(vy0) && std::isfinite(uyStep) && std::isfinite(vyStep);
+    // Bounded so that no row's fixed point position leaves 64 bits.
+    ok = std::fabs(uy0) < 1e9 && std::fabs(vy0) < 1e9 && std::fabs(uyStep) < 1e5 && std::fabs(vyStep) < 1e5;
   }
-  int64_t U(int y) const { return int64_t(std::llround((uy0 + uyStep * y) * 65536.0)); }
-  int64_t V(int y) const { return int64_t(std::llround((vy0 + vyStep * y) * 65536.0)); }
+  // Truncated, not rounded: a 65536th of a texel matters only in being the same every time.
+  int64_t U(int y) const { return int64_t((uy0 + uyStep * y) * 65536.0); }
+  int64_t V(int y) const { return int64_t((vy0 + vyStep * y) * 65536.0); }
 };
 
 }  // namespace
@@ -105,6 +116,11 @@ SoftTexture SoftTarget::MakeTexture(const PixelImage& image, bool smooth) {
   t.pixels.assign(size_t(t.stride) * size_t(image.height + 2), 0u);
   t.rowFirst.assign(size_t(image.height + 2), int16_t(1));
   t.rowLast.assign(size_t(image.height + 2), int16_t(0));
+  bool any = false;
+  for (auto& r : t.reach) {
+    r[0] = 1e9f;
+    r[1] = -1e9f;
+  }
   for (int y = 0; y < image.height; ++y) {
     uint32_t* row = t.pixels.data() + size_t(y + 1) * size_t(t.stride) + 1;
     const uint8_t* src = &image.rgba[size_t(y) * size_t(image.width) * 4];
@@ -117,6 +133,17 @@ SoftTexture SoftTarget::MakeTexture(const PixelImage& image, bool smooth) {
       if (first < 0) first = x;
       last = x;
     }
+    if (first >= 0) {
+      any = true;
+      auto grow = [&](int k, float lo, float hi) {
+        t.reach[k][0] = std::min(t.reach[k][0], lo);
+        t.reach[k][1] = std::max(t.reach[k][1], hi);
+      };
+      grow(0, float(first - 1), float(last + 1));
+      grow(1, float(y - 1), float(y + 1));
+      grow(2, float(first + y - 2), float(last + y + 2));
+      grow(3, float(first - y - 2), float(last - y + 2));
+    }
     if (first >= 0 && image.width <= 32000) {
       t.rowFirst[size_t(y + 1)] = int16_t(first);
       t.rowLast[size_t(y + 1)] = int16_t(last);
@@ -124,6 +151,9 @@ SoftTexture SoftTarget::MakeTexture(const PixelImage& image, bool smooth) {
       t.rowFirst[size_t(y + 1)] = 0;
       t.rowLast[size_t(y + 1)] = int16_t(32000);
     }
+  }
+  if (!any) {
+    for (auto& r : t.reach) r[0] = r[1] = 0;
   }
   return t;
 }
@@ -221,12 +251,36 @@ void SoftTarget::DrawQuad(const SoftTexture& tex, float u0, float v0, float u1, 
   }
   const uint32_t* texels = tex.texel0();
   const bool vector = g_vectorSpans.load(std::memory_order_relaxed);
+  // Along a row, a, b, a + b and a − b (in texels) change by these per pixel.
+  const double ka = double(m.du) / 65536.0, kb = double(m.dv) / 65536.0;
+  const double slope[4] = {ka, kb, ka + kb, ka - kb};
+  const double inverseDu = m.du ? 1.0 / double(m.du) : 0, inverseDv = m.dv ? 1.0 / double(m.dv) : 0;
+  double inverse[4];
+  for (int k = 0; k < 4; ++k) inverse[k] = slope[k] == 0 ? 0 : 1.0 / slope[k];
+  const bool trim = smooth && whole;
   for (int y = box.y0; y < box.y1; ++y) {
     int64_t a0 = m.U(y) - half, b0 = m.V(y) - half;
     int lo = box.x0, hi = box.x1 - 1;
-    Limit(a0, m.du, aLo, aHi, lo, hi);
-    Limit(b0, m.dv, bLo, bHi, lo, hi);
+    Limit(a0, m.du, inverseDu, aLo, aHi, lo, hi);
+    Limit(b0, m.dv, inverseDv, bLo, bHi, lo, hi);
     if (lo > hi) continue;
+    if (trim) {
+      // Past the octagon every sample is clear; a pixel of margin keeps this on the safe side.
+      double fa = double(a0) / 65536.0, fb = double(b0) / 65536.0;
+      const double start[4] = {fa, fb, fa + fb, fa - fb};
+      for (int k = 0; k < 4 && lo <= hi; ++k) {
+        double L = tex.reach[k][0], H = tex.reach[k][1];
+        if (slope[k] == 0) {
+          if (start[k] < L - 1e-6 || start[k] >= H + 1e-6) hi = lo - 1;
+          continue;
+        }
+        double x0 = (L - start[k]) * inverse[k], x1 = (H - start[k]) * inverse[k];
+        if (x0 > x1) std::swap(x0, x1);
+        if (x0 > double(lo) + 1) lo = int(std::max<int64_t>(lo, Floor(x0) - 1));
+        if (x1 < double(hi) - 1) hi = int(std::min<int64_t>(hi, Ceil(x1) + 1));
+      }
+      if (lo > hi) continue;
+    }
     if (smooth && whole && m.dv == 0) {
       // Not turned: two texel rows for the whole span; skip what is clear in both.
       int ty = int(b0 >> 16);
@@ -240,7 +294,7 @@ void SoftTarget::DrawQuad(const SoftTexture& tex, float u0, float v0, float u1, 
         last = tex.rowLast[size_t(ty + 1)];
       }
       if (last < first) continue;
-      Limit(a0, m.du, (int64_t(first) - 1) << 16, (int64_t(last) + 1) << 16, lo, hi);
+      Limit(a0, m.du, inverseDu, (int64_t(first) - 1) << 16, (int64_t(last) + 1) << 16, lo, hi);
       if (lo > hi) continue;
     }
     int32_t a = int32_t(a0 + m.du * lo), b = int32_t(b0 + m.dv * lo);
@@ -248,7 +302,7 @@ void SoftTarget::DrawQuad(const SoftTexture& tex, float u0, float v0, float u1, 
     if (smooth) {
       spans::BilinearOver(row, hi - lo + 1, texels, tex.stride, a, b, int32_t(m.du), int32_t(m.dv), tint, vector);
     } else {
-      spans::NearestOver(row, hi - lo + 1, texels, tex.stride, a, b, int32_t(m.du), int32_t(m.dv), tint);
+      spans::NearestOver(row, hi - lo + 1, texels, tex.stride, a, b, int32_t(m.du), int32_t(m.dv), tint, vector);
     }
   }
 }

@@ -29,6 +29,9 @@ struct SoftTexture {
   std::vector<uint32_t> pixels;  // premultiplied 0xAARRGGBB, (width + 2) × (height + 2)
   // Per row, -1 to height: the first and last texel that is not clear (last < first: none).
   std::vector<int16_t> rowFirst, rowLast;
+  // Where bilinear samples (top-left texel coordinates) can meet a texel that is not
+  // clear: a ∈ [lo, hi) of a, b, a + b and a − b, an octagon around the picture.
+  float reach[4][2] = {};
 
   const uint32_t* texel0() const { return pixels.data() + stride + 1; }  // texel (0, 0)
   size_t bytes() const { return pixels.size() * 4 + rowFirst.size() * 4; }

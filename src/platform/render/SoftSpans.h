@@ -19,7 +19,7 @@ void BilinearOver(uint32_t* dst, int count, const uint32_t* tex, int stride, int
                   int32_t db, const Tint& tint, bool vector);
 // Nearest: texel (a >> 16, b >> 16), all inside the texture.
 void NearestOver(uint32_t* dst, int count, const uint32_t* tex, int stride, int32_t a, int32_t b, int32_t da,
-                 int32_t db, const Tint& tint);
+                 int32_t db, const Tint& tint, bool vector);
 
 // src over dst, both premultiplied; dst stays opaque.
 inline uint32_t Over(uint32_t src, uint32_t dst) {
