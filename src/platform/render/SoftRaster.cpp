@@ -44,26 +44,6 @@ inline int64_t Floor(double v) {
   return double(c) > v ? c - 1 : c;
 }
 
-// Narrows [lo, hi] to x where L <= v0 + x·k < H: the ends found in floating point, then
-// moved in until they pass the test in integers (so no sample ever leaves the range).
-void Limit(int64_t v0, int64_t k, double inverseK, int64_t L, int64_t H, int& lo, int& hi) {
-  if (k == 0) {
-    if (v0 < L || v0 >= H) hi = lo - 1;
-    return;
-  }
-  double xa = double(L - v0) * inverseK, xb = double(H - v0) * inverseK;
-  if (xa > xb) std::swap(xa, xb);
-  int64_t first = std::max<int64_t>(lo, Ceil(xa)), last = std::min<int64_t>(hi, Floor(xb));
-  auto inside = [&](int64_t x) {
-    int64_t v = v0 + x * k;
-    return v >= L && v < H;
-  };
-  while (first <= last && !inside(first)) ++first;
-  while (last >= first && !inside(last)) --last;
-  lo = int(first);
-  hi = int(last);
-}
-
 // Where a quad's pixels sample its texture: fixed point texel coordinates at
 // x = 0 of a row, and the step per pixel; both depend only on the row.
 struct QuadMapping {
@@ -251,52 +231,52 @@ void SoftTarget::DrawQuad(const SoftTexture& tex, float u0, float v0, float u1, 
   }
   const uint32_t* texels = tex.texel0();
   const bool vector = g_vectorSpans.load(std::memory_order_relaxed);
-  // Along a row, a, b, a + b and a − b (in texels) change by these per pixel.
-  const double ka = double(m.du) / 65536.0, kb = double(m.dv) / 65536.0;
-  const double slope[4] = {ka, kb, ka + kb, ka - kb};
-  const double inverseDu = m.du ? 1.0 / double(m.du) : 0, inverseDv = m.dv ? 1.0 / double(m.dv) : 0;
+  // Along a row, a, b, a + b and a − b (in 16.16 texels) change by these per pixel.
+  const double slope[4] = {double(m.du), double(m.dv), double(m.du + m.dv), double(m.du - m.dv)};
   double inverse[4];
   for (int k = 0; k < 4; ++k) inverse[k] = slope[k] == 0 ? 0 : 1.0 / slope[k];
   const bool trim = smooth && whole;
   for (int y = box.y0; y < box.y1; ++y) {
     int64_t a0 = m.U(y) - half, b0 = m.V(y) - half;
-    int lo = box.x0, hi = box.x1 - 1;
-    Limit(a0, m.du, inverseDu, aLo, aHi, lo, hi);
-    Limit(b0, m.dv, inverseDv, bLo, bHi, lo, hi);
-    if (lo > hi) continue;
+    const double start[4] = {double(a0), double(b0), double(a0 + b0), double(a0 - b0)};
+    // The span as found in floating point, widened by `margin` pixels each way.
+    double xl = box.x0, xh = box.x1 - 1;
+    auto narrow = [&](int k, double L, double H, double margin) {
+      if (slope[k] == 0) {
+        if (start[k] < L || start[k] >= H) xh = xl - 1;
+        return;
+      }
+      double p = (L - start[k]) * inverse[k], q = (H - start[k]) * inverse[k];
+      if (p > q) std::swap(p, q);
+      xl = std::max(xl, p - margin);
+      xh = std::min(xh, q + margin);
+    };
+    narrow(0, double(aLo), double(aHi), 0);
+    narrow(1, double(bLo), double(bHi), 0);
     if (trim) {
       // Past the octagon every sample is clear; a pixel of margin keeps this on the safe side.
-      double fa = double(a0) / 65536.0, fb = double(b0) / 65536.0;
-      const double start[4] = {fa, fb, fa + fb, fa - fb};
-      for (int k = 0; k < 4 && lo <= hi; ++k) {
-        double L = tex.reach[k][0], H = tex.reach[k][1];
-        if (slope[k] == 0) {
-          if (start[k] < L - 1e-6 || start[k] >= H + 1e-6) hi = lo - 1;
-          continue;
-        }
-        double x0 = (L - start[k]) * inverse[k], x1 = (H - start[k]) * inverse[k];
-        if (x0 > x1) std::swap(x0, x1);
-        if (x0 > double(lo) + 1) lo = int(std::max<int64_t>(lo, Floor(x0) - 1));
-        if (x1 < double(hi) - 1) hi = int(std::min<int64_t>(hi, Ceil(x1) + 1));
+      for (int k = 0; k < 4; ++k) narrow(k, double(tex.reach[k][0]) * 65536.0, double(tex.reach[k][1]) * 65536.0, 1);
+      if (m.dv == 0 && xl <= xh) {
+        // Not turned: two texel rows for the whole span; skip what is clear in both.
+        int ty = int(b0 >> 16);
+        size_t r0 = size_t(ty + 1), r1 = r0 + 1;
+        bool has0 = tex.rowFirst[r0] <= tex.rowLast[r0], has1 = tex.rowFirst[r1] <= tex.rowLast[r1];
+        if (!has0 && !has1) continue;
+        int first = std::min(has0 ? tex.rowFirst[r0] : 32767, has1 ? tex.rowFirst[r1] : 32767);
+        int last = std::max(has0 ? tex.rowLast[r0] : -32768, has1 ? tex.rowLast[r1] : -32768);
+        narrow(0, double(first - 1) * 65536.0, double(last + 1) * 65536.0, 1);
       }
-      if (lo > hi) continue;
     }
-    if (smooth && whole && m.dv == 0) {
-      // Not turned: two texel rows for the whole span; skip what is clear in both.
-      int ty = int(b0 >> 16);
-      int first = std::min(tex.rowFirst[size_t(ty + 1)], tex.rowFirst[size_t(ty + 2)]);
-      int last = std::max(tex.rowLast[size_t(ty + 1)], tex.rowLast[size_t(ty + 2)]);
-      if (tex.rowLast[size_t(ty + 1)] < tex.rowFirst[size_t(ty + 1)]) {
-        first = tex.rowFirst[size_t(ty + 2)];
-        last = tex.rowLast[size_t(ty + 2)];
-      } else if (tex.rowLast[size_t(ty + 2)] < tex.rowFirst[size_t(ty + 2)]) {
-        first = tex.rowFirst[size_t(ty + 1)];
-        last = tex.rowLast[size_t(ty + 1)];
-      }
-      if (last < first) continue;
-      Limit(a0, m.du, inverseDu, (int64_t(first) - 1) << 16, (int64_t(last) + 1) << 16, lo, hi);
-      if (lo > hi) continue;
-    }
+    if (!(xl <= xh)) continue;
+    int lo = int(std::max<int64_t>(box.x0, Ceil(xl))), hi = int(std::min<int64_t>(box.x1 - 1, Floor(xh)));
+    // Then moved in until every sample passes in integers: none ever leaves the texture.
+    auto inside = [&](int x) {
+      int64_t a = a0 + m.du * x, b = b0 + m.dv * x;
+      return a >= aLo && a < aHi && b >= bLo && b < bHi;
+    };
+    while (lo <= hi && !inside(lo)) ++lo;
+    while (hi >= lo && !inside(hi)) --hi;
+    if (lo > hi) continue;
     int32_t a = int32_t(a0 + m.du * lo), b = int32_t(b0 + m.dv * lo);
     uint32_t* row = &pixels_[size_t(y) * size_t(width_)] + lo;
     if (smooth) {
