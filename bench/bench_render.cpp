@@ -144,7 +144,7 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
   auto engine = bench::StartLevel(2, true);
   RenderSystem& rs = RenderSystem::Of(*engine);
   rs.SetChangedRegionsOnly(changedOnly);
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 900; ++i) {  // drawn too: every picture of the level made once (the cat blinks late)
     bench::ThrowIfReady();
     engine->Frame();
   }

@@ -94,6 +94,14 @@ TEST_F(SoftFrameTest, VectorAndPlainSpansDrawTheSamePixels) {
   a->color = Color(0.9f, 0.5f, 0.7f, 0.8f);
   auto* b = Sprite(render_test::SquareSvg("plain.svg", "#3A7BD5", 90), {0.33f, 0.21f, 0});
   b->transform().SetEulerAngles({0, 180, 0});
+  // Neither turned nor scaled, off the pixel grid; and a text.
+  Sprite(render_test::SquareSvg("still.svg", "#6CC24A", 70), {-2.013f, 3.37f, 0})->color = Color(1, 1, 1, 0.6f);
+  auto* text = Make("text");
+  text->transform().SetPosition({1, -4, 0});
+  auto* t = text->AddComponent<engine::WorldText>();
+  t->text = "+25";
+  t->outlineWidth = 3;
+  t->color = Color::Hex(0xFFC83D);
   frame().SetChangedRegionsOnly(false);
   Frames(1);
   SoftTarget vector = FullRedraw();
