@@ -158,6 +158,7 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
   double all = double(frame.target().width()) * double(frame.target().height());
   state.counters["redrawn_share"] = frames ? double(pixels) / double(frames) / all : 0.0;
   state.counters["changed_only"] = changedOnly ? 1 : 0;
+  state.counters["sprite_cache_MB"] = double(rs.sprites().bytes()) / double(1 << 20);
 }
 BENCHMARK(BM_LevelFrameDrawn)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1000);
 

@@ -20,6 +20,7 @@ class SoftFrame {
 
   // Starts collecting a frame on a background of 0xRRGGBB.
   void Begin(uint32_t backgroundRgb);
+  // The calls being collected; after Finish, those of the frame just drawn.
   DrawList& list() { return *current_; }
   // Draws what the collected frame changed.
   void Finish();
@@ -27,8 +28,6 @@ class SoftFrame {
   // On by default; off, every frame is drawn whole.
   void SetChangedRegionsOnly(bool on) { changedOnly_ = on; }
   bool changedRegionsOnly() const { return changedOnly_; }
-  // The next frame is drawn whole (something drew into the target behind the list's back).
-  void Invalidate() { havePrevious_ = false; }
 
   // Frees a texture once no collected call can still use it.
   void DestroyTexture(SoftTexture* texture);

@@ -34,7 +34,6 @@ struct SoftTexture {
   float reach[4][2] = {};
 
   const uint32_t* texel0() const { return pixels.data() + stride + 1; }  // texel (0, 0)
-  size_t bytes() const { return pixels.size() * 4 + rowFirst.size() * 4; }
 };
 
 class SoftTarget {
