@@ -43,14 +43,43 @@ inline __m128i OverLanes(__m128i s, __m128i d, __m128i k255, __m128i k128, __m12
 
 inline __m128i Load2(const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
 
+// The last steps every kernel shares: four samples (two and two, 16-bit lanes) tinted
+// and put over four target pixels; all four opaque, they are just stored.
+class Blend4 {
+ public:
+  explicit Blend4(const Tint& tint)
+      : tint_(_mm_setr_epi16(int16_t(tint.b), int16_t(tint.g), int16_t(tint.r), int16_t(tint.a), int16_t(tint.b),
+                             int16_t(tint.g), int16_t(tint.r), int16_t(tint.a))),
+        identity_(tint.identity) {}
+  void Over(uint32_t* dst, __m128i s01, __m128i s23) const {
+    if (!identity_) {
+      s01 = _mm_srli_epi16(_mm_mullo_epi16(s01, tint_), 8);
+      s23 = _mm_srli_epi16(_mm_mullo_epi16(s23, tint_), 8);
+    }
+    auto* out = reinterpret_cast<__m128i*>(dst);
+    __m128i packed = _mm_packus_epi16(s01, s23);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(packed, alphas_), alphas_)) == 0xFFFF) {
+      _mm_storeu_si128(out, packed);
+      return;
+    }
+    __m128i d = _mm_loadu_si128(out);
+    _mm_storeu_si128(out, _mm_packus_epi16(OverLanes(s01, _mm_unpacklo_epi8(d, zero_), k255_, k128_, k257_),
+                                           OverLanes(s23, _mm_unpackhi_epi8(d, zero_), k255_, k128_, k257_)));
+  }
+
+ private:
+  const __m128i zero_ = _mm_setzero_si128();
+  const __m128i k255_ = _mm_set1_epi16(255), k128_ = _mm_set1_epi16(128), k257_ = _mm_set1_epi16(257);
+  const __m128i alphas_ = _mm_set1_epi32(int32_t(0xFF000000u));
+  __m128i tint_;
+  bool identity_;
+};
+
 // Four pixels a step: positions, texel offsets and weights in vector registers.
 int BilinearOver4(uint32_t* dst, int count, const uint32_t* tex, int stride, int32_t& a, int32_t& b, int32_t da,
                   int32_t db, const Tint& tint) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i k255 = _mm_set1_epi16(255), k128 = _mm_set1_epi16(128), k257 = _mm_set1_epi16(257);
-  const __m128i alphas = _mm_set1_epi32(int32_t(0xFF000000u));
-  const __m128i tv = _mm_setr_epi16(int16_t(tint.b), int16_t(tint.g), int16_t(tint.r), int16_t(tint.a),
-                                    int16_t(tint.b), int16_t(tint.g), int16_t(tint.r), int16_t(tint.a));
+  const Blend4 blend(tint);
   const __m128i low16 = _mm_set1_epi32(0xFFFF), weight = _mm_set1_epi32(0x7F);
   const __m128i rowStep = _mm_set1_epi32(1 | (stride << 16));  // x + y·stride from 16-bit (x, y) pairs
   __m128i A = _mm_setr_epi32(a, Step(a, da), Step(a, Step(da, da)), Step(a, Step(da, Step(da, da))));
@@ -77,19 +106,7 @@ int BilinearOver4(uint32_t* dst, int count, const uint32_t* tex, int stride, int
                        Lerp(_mm_unpacklo_epi8(b01, zero), _mm_unpackhi_epi8(b01, zero), wx01), wy01);
     __m128i s23 = Lerp(Lerp(_mm_unpacklo_epi8(t23, zero), _mm_unpackhi_epi8(t23, zero), wx23),
                        Lerp(_mm_unpacklo_epi8(b23, zero), _mm_unpackhi_epi8(b23, zero), wx23), wy23);
-    if (!tint.identity) {
-      s01 = _mm_srli_epi16(_mm_mullo_epi16(s01, tv), 8);
-      s23 = _mm_srli_epi16(_mm_mullo_epi16(s23, tv), 8);
-    }
-    auto* out = reinterpret_cast<__m128i*>(dst + i);
-    __m128i packed = _mm_packus_epi16(s01, s23);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(packed, alphas), alphas)) == 0xFFFF) {
-      _mm_storeu_si128(out, packed);  // all four opaque: nothing of the frame shows through
-      continue;
-    }
-    __m128i d = _mm_loadu_si128(out);
-    _mm_storeu_si128(out, _mm_packus_epi16(OverLanes(s01, _mm_unpacklo_epi8(d, zero), k255, k128, k257),
-                                           OverLanes(s23, _mm_unpackhi_epi8(d, zero), k255, k128, k257)));
+    blend.Over(dst + i, s01, s23);
   }
   a = _mm_cvtsi128_si32(A);
   b = _mm_cvtsi128_si32(B);
@@ -100,10 +117,7 @@ int BilinearOver4(uint32_t* dst, int count, const uint32_t* tex, int stride, int
 int BilinearRowOver4(uint32_t* dst, int count, const uint32_t* tex, int stride, int32_t a, int32_t b,
                      const Tint& tint) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i k255 = _mm_set1_epi16(255), k128 = _mm_set1_epi16(128), k257 = _mm_set1_epi16(257);
-  const __m128i alphas = _mm_set1_epi32(int32_t(0xFF000000u));
-  const __m128i tv = _mm_setr_epi16(int16_t(tint.b), int16_t(tint.g), int16_t(tint.r), int16_t(tint.a),
-                                    int16_t(tint.b), int16_t(tint.g), int16_t(tint.r), int16_t(tint.a));
+  const Blend4 blend(tint);
   const __m128i wx = _mm_set1_epi16(int16_t((a >> 9) & 0x7F)), wy = _mm_set1_epi16(int16_t((b >> 9) & 0x7F));
   const uint32_t* top = tex + (b >> 16) * stride + (a >> 16);
   const uint32_t* bottom = top + stride;
@@ -117,19 +131,7 @@ int BilinearRowOver4(uint32_t* dst, int count, const uint32_t* tex, int stride, 
                        Lerp(_mm_unpacklo_epi8(bl, zero), _mm_unpacklo_epi8(br, zero), wx), wy);
     __m128i s23 = Lerp(Lerp(_mm_unpackhi_epi8(tl, zero), _mm_unpackhi_epi8(tr, zero), wx),
                        Lerp(_mm_unpackhi_epi8(bl, zero), _mm_unpackhi_epi8(br, zero), wx), wy);
-    if (!tint.identity) {
-      s01 = _mm_srli_epi16(_mm_mullo_epi16(s01, tv), 8);
-      s23 = _mm_srli_epi16(_mm_mullo_epi16(s23, tv), 8);
-    }
-    auto* out = reinterpret_cast<__m128i*>(dst + i);
-    __m128i packed = _mm_packus_epi16(s01, s23);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(packed, alphas), alphas)) == 0xFFFF) {
-      _mm_storeu_si128(out, packed);
-      continue;
-    }
-    __m128i d = _mm_loadu_si128(out);
-    _mm_storeu_si128(out, _mm_packus_epi16(OverLanes(s01, _mm_unpacklo_epi8(d, zero), k255, k128, k257),
-                                           OverLanes(s23, _mm_unpackhi_epi8(d, zero), k255, k128, k257)));
+    blend.Over(dst + i, s01, s23);
   }
   return i;
 }
@@ -137,28 +139,13 @@ int BilinearRowOver4(uint32_t* dst, int count, const uint32_t* tex, int stride, 
 // Texts at their own size: four texels a load.
 int NearestRowOver4(uint32_t* dst, int count, const uint32_t* src, const Tint& tint) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i k255 = _mm_set1_epi16(255), k128 = _mm_set1_epi16(128), k257 = _mm_set1_epi16(257);
-  const __m128i alphas = _mm_set1_epi32(int32_t(0xFF000000u));
-  const __m128i tv = _mm_setr_epi16(int16_t(tint.b), int16_t(tint.g), int16_t(tint.r), int16_t(tint.a),
-                                    int16_t(tint.b), int16_t(tint.g), int16_t(tint.r), int16_t(tint.a));
+  const Blend4 blend(tint);
   int i = 0;
   for (; i + 4 <= count; i += 4) {
     __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(p, zero)) == 0xFFFF) continue;
     __m128i s01 = _mm_unpacklo_epi8(p, zero), s23 = _mm_unpackhi_epi8(p, zero);
-    if (!tint.identity) {
-      s01 = _mm_srli_epi16(_mm_mullo_epi16(s01, tv), 8);
-      s23 = _mm_srli_epi16(_mm_mullo_epi16(s23, tv), 8);
-    }
-    auto* out = reinterpret_cast<__m128i*>(dst + i);
-    __m128i packed = _mm_packus_epi16(s01, s23);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(packed, alphas), alphas)) == 0xFFFF) {
-      _mm_storeu_si128(out, packed);
-      continue;
-    }
-    __m128i d = _mm_loadu_si128(out);
-    _mm_storeu_si128(out, _mm_packus_epi16(OverLanes(s01, _mm_unpacklo_epi8(d, zero), k255, k128, k257),
-                                           OverLanes(s23, _mm_unpackhi_epi8(d, zero), k255, k128, k257)));
+    blend.Over(dst + i, s01, s23);
   }
   return i;
 }

@@ -27,11 +27,7 @@ constexpr int kH = RenderSystem::kDesignHeight;
 class SoftFrameTest : public testing_support::EngineTest {
  protected:
   SpriteRenderer* Sprite(const std::string& path, engine::Vector3 at = {0, 0, 0}) {
-    auto* go = Make("sprite");
-    go->transform().SetPosition(at);
-    auto* sr = go->AddComponent<SpriteRenderer>();
-    sr->SetSprite(path);
-    return sr;
+    return render_test::MakeSprite(path, at);
   }
   SoftFrame& frame() { return *RenderSystem::Current().softFrame(); }
   uint32_t background() {

@@ -19,10 +19,8 @@ namespace {
 
 class SpriteCacheTest : public testing_support::EngineTest {
  protected:
-  SpriteRenderer* Sprite(const std::string& path) {
-    auto* sr = Make("sprite")->AddComponent<SpriteRenderer>();
-    sr->SetSprite(path);
-    return sr;
+  SpriteRenderer* Sprite(const std::string& path, engine::Vector3 at = {0, 0, 0}) {
+    return render_test::MakeSprite(path, at);
   }
   std::vector<uint32_t> Pixels() {
     const auto& t = RenderSystem::Current().softFrame()->target();
