@@ -102,8 +102,16 @@ class PixmanBaseline {
       if (mask) pixman_image_unref(mask);
       return;
     }
-    // Coloured: texels times the tint, channel by channel, into a scratch frame, then over.
     pixman_color_t t = Color16(tint);
+    if (!c.texture->smooth) {
+      // Texts are white glyphs: the tint through the glyphs' alpha, in one pass.
+      pixman_image_t* colour = pixman_image_create_solid_fill(&t);
+      pixman_image_composite32(PIXMAN_OP_OVER, colour, src, dst_, 0, 0, b.x0, b.y0, b.x0, b.y0, b.x1 - b.x0,
+                               b.y1 - b.y0);
+      pixman_image_unref(colour);
+      return;
+    }
+    // Coloured pictures: texels times the tint, channel by channel, into a scratch frame, then over.
     pixman_image_t* mask = pixman_image_create_solid_fill(&t);
     pixman_image_set_component_alpha(mask, 1);
     pixman_image_composite32(PIXMAN_OP_SRC, src, mask, scratch_, b.x0, b.y0, 0, 0, b.x0, b.y0, b.x1 - b.x0,
