@@ -254,9 +254,10 @@ void SoftTarget::DrawQuad(const SoftTexture& tex, float u0, float v0, float u1, 
     narrow(0, double(aLo), double(aHi), 0);
     narrow(1, double(bLo), double(bHi), 0);
     if (trim) {
-      // Past the octagon every sample is clear; a pixel of margin keeps this on the safe side.
-      for (int k = 0; k < 4; ++k) narrow(k, double(tex.reach[k][0]) * 65536.0, double(tex.reach[k][1]) * 65536.0, 1);
-      if (m.dv == 0 && xl <= xh) {
+      if (m.dv != 0) {
+        // Turned: past the octagon every sample is clear; a pixel of margin keeps this safe.
+        for (int k = 0; k < 4; ++k) narrow(k, double(tex.reach[k][0]) * 65536.0, double(tex.reach[k][1]) * 65536.0, 1);
+      } else if (xl <= xh) {
         // Not turned: two texel rows for the whole span; skip what is clear in both.
         int ty = int(b0 >> 16);
         size_t r0 = size_t(ty + 1), r1 = r0 + 1;
