@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "FrameMeasure.h"
@@ -77,9 +78,11 @@ void CompareWithPixman(benchmark::State& state, RenderSystem& rs, int repeats) {
   pixman.Draw(list, bg);  // makes its images
   using clock = std::chrono::steady_clock;
   auto t0 = clock::now();
-  for (int i = 0; i < repeats; ++i) {
+  std::vector<int32_t> cover;
+  for (int i = 0; i < repeats; ++i) {  // as a frame draws itself: what opaque pictures hide is left out
     target.Clear(bg);
-    list.Draw(target, target.all());
+    list.MarkCover(target, cover);
+    list.Draw(target, target.all(), cover.data());
   }
   auto t1 = clock::now();
   for (int i = 0; i < repeats; ++i) pixman.Draw(list, bg);

@@ -149,10 +149,22 @@ bool DrawList::Same(const DrawCommand& a, const DrawList& other, const DrawComma
   return false;
 }
 
-void DrawList::Draw(SoftTarget& target, const PixelRect& region) const {
-  for (const DrawCommand& c : commands_) {
+void DrawList::MarkCover(const SoftTarget& target, std::vector<int32_t>& tiles) const {
+  tiles.assign(size_t(target.coverColumns()) * size_t(target.coverRows()), -1);
+  for (size_t i = 0; i < commands_.size(); ++i) {
+    const DrawCommand& c = commands_[i];
+    if (c.kind != DrawCommand::Kind::Quad) continue;
+    target.MarkCover(*c.texture, c.u0, c.v0, c.u1, c.v1, c.origin, c.ex, c.ey, c.color, c.bounds, int32_t(i),
+                     tiles.data());
+  }
+}
+
+void DrawList::Draw(SoftTarget& target, const PixelRect& region, const int32_t* cover) const {
+  for (size_t i = 0; i < commands_.size(); ++i) {
+    const DrawCommand& c = commands_[i];
     if (!c.bounds.Overlaps(region)) continue;
     target.SetClip(c.bounds.Intersect(region));
+    target.SetCover(cover, int32_t(i));
     switch (c.kind) {
       case DrawCommand::Kind::Quad:
         target.DrawQuad(*c.texture, c.u0, c.v0, c.u1, c.v1, c.origin, c.ex, c.ey, c.color);
@@ -166,6 +178,7 @@ void DrawList::Draw(SoftTarget& target, const PixelRect& region) const {
     }
   }
   target.SetClip(target.all());
+  target.SetCover(nullptr, 0);
 }
 
 }  // namespace engine

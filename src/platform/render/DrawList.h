@@ -42,8 +42,11 @@ class DrawList {
   // True when `mine` (of this list) and `theirs` (of `other`) put the same pixels down.
   bool Same(const DrawCommand& mine, const DrawList& other, const DrawCommand& theirs) const;
 
-  // Draws every call that reaches into `region`, clipped to it.
-  void Draw(SoftTarget& target, const PixelRect& region) const;
+  // Draws every call that reaches into `region`, clipped to it; with `cover` (from
+  // MarkCover), quads leave out the tiles a later call covers.
+  void Draw(SoftTarget& target, const PixelRect& region, const int32_t* cover = nullptr) const;
+  // Fills `tiles` (the target's cover tiles) with the last call covering each, or -1.
+  void MarkCover(const SoftTarget& target, std::vector<int32_t>& tiles) const;
 
  private:
   void Push(DrawCommand& c);

@@ -127,14 +127,19 @@ void SoftFrame::Finish() {
     regions_.clear();
     regions_.push_back(target_.all());
   }
+  current_->MarkCover(target_, cover_);
   for (const PixelRect& r : regions_) {
     target_.ClearRect(r, background_);
-    current_->Draw(target_, r);
+    current_->Draw(target_, r, cover_.data());
   }
   previousBackground_ = background_;
   havePrevious_ = true;
   collecting_ = false;
   FreeTextures();
+}
+
+int SoftFrame::coveredTiles() const {
+  return int(std::count_if(cover_.begin(), cover_.end(), [](int32_t c) { return c >= 0; }));
 }
 
 int64_t SoftFrame::redrawnPixels() const {

@@ -37,6 +37,8 @@ class SoftFrame {
   // The regions the last frame drew (the whole target after a full redraw).
   const std::vector<PixelRect>& redrawn() const { return regions_; }
   int64_t redrawnPixels() const;
+  // Cover tiles of the last frame that some call fills with opaque pixels.
+  int coveredTiles() const;
 
  private:
   static constexpr int kTile = 32;
@@ -57,6 +59,7 @@ class SoftFrame {
   std::vector<PixelRect> regions_;
   std::vector<int> open_, scratch_;  // regions still growing downwards, by index
   std::vector<SoftTexture*> doomed_;
+  std::vector<int32_t> cover_;  // see DrawList::MarkCover
 };
 
 }  // namespace engine

@@ -74,6 +74,38 @@ struct QuadMapping {
   int64_t V(int y) const { return int64_t((vy0 + vyStep * y) * 65536.0); }
 };
 
+// Grows a rectangle of opaque texels from the middle texel, a side at a time.
+void FindOpaqueMiddle(SoftTexture& t) {
+  auto opaque = [&](int x, int y) { return (t.texel0()[size_t(y) * size_t(t.stride) + size_t(x)] >> 24) == 255; };
+  int x0 = t.width / 2, y0 = t.height / 2;
+  if (t.width < 2 || t.height < 2 || !opaque(x0, y0)) return;
+  int x1 = x0, y1 = y0;  // inclusive
+  auto column = [&](int x) {
+    for (int y = y0; y <= y1; ++y)
+      if (!opaque(x, y)) return false;
+    return true;
+  };
+  auto row = [&](int y) {
+    for (int x = x0; x <= x1; ++x)
+      if (!opaque(x, y)) return false;
+    return true;
+  };
+  for (bool grown = true; grown;) {
+    grown = false;
+    if (x0 > 0 && column(x0 - 1)) grown = true, --x0;
+    if (x1 < t.width - 1 && column(x1 + 1)) grown = true, ++x1;
+    if (y0 > 0 && row(y0 - 1)) grown = true, --y0;
+    if (y1 < t.height - 1 && row(y1 + 1)) grown = true, ++y1;
+  }
+  // A sample is opaque when its four texels are: the top-left one in [x0, x1) × [y0, y1).
+  if (x1 > x0 && y1 > y0) {
+    t.opaque[0] = float(x0);
+    t.opaque[1] = float(y0);
+    t.opaque[2] = float(x1);
+    t.opaque[3] = float(y1);
+  }
+}
+
 }  // namespace
 
 PixelRect PixelRect::Intersect(const PixelRect& o) const {
@@ -135,6 +167,7 @@ SoftTexture SoftTarget::MakeTexture(const PixelImage& image, bool smooth) {
   if (!any) {
     for (auto& r : t.reach) r[0] = r[1] = 0;
   }
+  FindOpaqueMiddle(t);
   return t;
 }
 
@@ -278,12 +311,78 @@ void SoftTarget::DrawQuad(const SoftTexture& tex, float u0, float v0, float u1, 
     while (lo <= hi && !inside(lo)) ++lo;
     while (hi >= lo && !inside(hi)) --hi;
     if (lo > hi) continue;
-    int32_t a = int32_t(a0 + m.du * lo), b = int32_t(b0 + m.dv * lo);
-    uint32_t* row = &pixels_[size_t(y) * size_t(width_)] + lo;
-    if (smooth) {
-      spans::BilinearOver(row, hi - lo + 1, texels, tex.stride, a, b, int32_t(m.du), int32_t(m.dv), tint, vector);
-    } else {
-      spans::NearestOver(row, hi - lo + 1, texels, tex.stride, a, b, int32_t(m.du), int32_t(m.dv), tint, vector);
+    uint32_t* row = &pixels_[size_t(y) * size_t(width_)];
+    auto draw = [&](int x0, int x1) {
+      int32_t a = int32_t(a0 + m.du * x0), b = int32_t(b0 + m.dv * x0);
+      if (smooth) {
+        spans::BilinearOver(row + x0, x1 - x0 + 1, texels, tex.stride, a, b, int32_t(m.du), int32_t(m.dv), tint,
+                            vector);
+      } else {
+        spans::NearestOver(row + x0, x1 - x0 + 1, texels, tex.stride, a, b, int32_t(m.du), int32_t(m.dv), tint,
+                           vector);
+      }
+    };
+    if (!cover_) {
+      draw(lo, hi);
+      continue;
+    }
+    // Runs of tiles that no later call covers.
+    const int32_t* tiles = cover_ + size_t(y >> kCoverShift) * size_t(coverColumns());
+    for (int x = lo; x <= hi;) {
+      int end = std::min(hi, ((x >> kCoverShift) << kCoverShift) + kCoverTile - 1);
+      if (tiles[x >> kCoverShift] > coverCall_) {
+        x = end + 1;
+        continue;
+      }
+      while (end < hi && tiles[(end + 1) >> kCoverShift] <= coverCall_) end = std::min(hi, end + kCoverTile);
+      draw(x, end);
+      x = end + 1;
+    }
+  }
+}
+
+void SoftTarget::MarkCover(const SoftTexture& tex, float u0, float v0, float u1, float v1, glm::vec2 origin,
+                           glm::vec2 ex, glm::vec2 ey, const Color& tint, const PixelRect& bounds, int32_t call,
+                           int32_t* tiles) const {
+  if (!tex.smooth || TintOf(tint).a != 256 || !(tex.opaque[2] > tex.opaque[0]) || !(tex.opaque[3] > tex.opaque[1]))
+    return;
+  if (std::min(u0, u1) != 0 || std::min(v0, v1) != 0 || std::max(u0, u1) != float(tex.width) ||
+      std::max(v0, v1) != float(tex.height))
+    return;
+  QuadMapping m(u0, v0, u1, v1, origin, ex, ey);
+  if (!m.ok) return;
+  double su = double(u1) - u0, sv = double(v1) - v0;
+  // The opaque rectangle on the screen, to bound the tiles looked at.
+  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+  for (float a : {tex.opaque[0], tex.opaque[2]}) {
+    for (float b : {tex.opaque[1], tex.opaque[3]}) {
+      glm::vec2 p = origin + float((a + 0.5 - u0) / su) * ex + float((b + 0.5 - v0) / sv) * ey;
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+  }
+  PixelRect area = PixelRect{int(std::floor(std::max(minX, -1.0f))), int(std::floor(std::max(minY, -1.0f))),
+                             int(std::ceil(std::min(maxX, 1e6f))), int(std::ceil(std::min(maxY, 1e6f)))}
+                       .Intersect(bounds)
+                       .Intersect(all());
+  if (area.empty()) return;
+  // Tiles wholly inside: their corner pixels' samples lie in the opaque rectangle (the
+  // mapping is affine, so every pixel between does too).
+  const double e = 1e-3;
+  const double ax0 = tex.opaque[0] + e, ax1 = tex.opaque[2] - e, by0 = tex.opaque[1] + e, by1 = tex.opaque[3] - e;
+  const double du = double(m.du) / 65536.0, dv = double(m.dv) / 65536.0;
+  auto inside = [&](int x, int y) {
+    double a = (m.uy0 + m.uyStep * y) + du * x - 0.5, b = (m.vy0 + m.vyStep * y) + dv * x - 0.5;
+    return a >= ax0 && a < ax1 && b >= by0 && b < by1;
+  };
+  const int columns = coverColumns();
+  for (int ty = (area.y0 + kCoverTile - 1) >> kCoverShift; ((ty + 1) << kCoverShift) <= area.y1; ++ty) {
+    int y0 = ty << kCoverShift, y1 = y0 + kCoverTile - 1;
+    for (int tx = (area.x0 + kCoverTile - 1) >> kCoverShift; ((tx + 1) << kCoverShift) <= area.x1; ++tx) {
+      int x0 = tx << kCoverShift, x1 = x0 + kCoverTile - 1;
+      if (inside(x0, y0) && inside(x1, y0) && inside(x0, y1) && inside(x1, y1)) tiles[ty * columns + tx] = call;
     }
   }
 }

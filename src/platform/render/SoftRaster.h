@@ -32,6 +32,9 @@ struct SoftTexture {
   // Where bilinear samples (top-left texel coordinates) can meet a texel that is not
   // clear: a ∈ [lo, hi) of a, b, a + b and a − b, an octagon around the picture.
   float reach[4][2] = {};
+  // Where every bilinear sample is opaque (a in [x0, x1), b in [y0, y1)): a rectangle
+  // of opaque texels around the middle; empty when the middle is not opaque.
+  float opaque[4] = {};
 
   const uint32_t* texel0() const { return pixels.data() + stride + 1; }  // texel (0, 0)
 };
@@ -48,6 +51,20 @@ class SoftTarget {
   void Clear(uint32_t rgb) { ClearRect(all(), rgb); }
   void ClearRect(const PixelRect& rect, uint32_t rgb);
   void SetClip(const PixelRect& clip);
+  // Tiles of kCoverTile pixels, each holding the last call that covers it with opaque
+  // pixels: quads of earlier calls skip those tiles (nothing of them would show).
+  // Null: every call draws all of itself.
+  static constexpr int kCoverShift = 4, kCoverTile = 1 << kCoverShift;
+  void SetCover(const int32_t* tiles, int32_t call) {
+    cover_ = tiles;
+    coverCall_ = call;
+  }
+  int coverColumns() const { return (width_ + kCoverTile - 1) >> kCoverShift; }
+  int coverRows() const { return (height_ + kCoverTile - 1) >> kCoverShift; }
+  // Marks in `tiles` (coverColumns() × coverRows()) the tiles within `bounds` that the quad
+  // fills with opaque pixels as call `call`.
+  void MarkCover(const SoftTexture& tex, float u0, float v0, float u1, float v1, glm::vec2 origin, glm::vec2 ex,
+                 glm::vec2 ey, const Color& tint, const PixelRect& bounds, int32_t call, int32_t* tiles) const;
   // The pixels a float clip rectangle keeps (edges rounded to the nearest pixel).
   static PixelRect ClipOf(const RectF& clip);
 
@@ -76,6 +93,8 @@ class SoftTarget {
   int width_, height_;
   std::vector<uint32_t> pixels_;
   PixelRect clip_;
+  const int32_t* cover_ = nullptr;
+  int32_t coverCall_ = 0;
 };
 
 }  // namespace engine

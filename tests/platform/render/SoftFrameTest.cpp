@@ -153,6 +153,30 @@ TEST_F(SoftFrameTest, FramesDrawnWhereTheyChangedMatchFullRedraws) {
   EXPECT_EQ(frame().redrawnPixels(), 0);
 }
 
+// What lies under an opaque picture is left out, without changing a pixel: the picture's
+// soft edge, transparent margin and see-through ring still show what is below.
+TEST_F(SoftFrameTest, OpaquePicturesHideWhatIsBelowWithoutChangingAPixel) {
+  std::string small = render_test::SquareSvg("small.svg", "#E8553D", 40);
+  for (int i = 0; i < 48; ++i) {
+    auto* sr = Sprite(small, {-2.4f + 0.71f * float(i % 8), -2.3f + 0.83f * float(i / 8), 0});
+    sr->transform().SetEulerAngles({0, 0, 11.0f * float(i)});
+  }
+  auto* top = Sprite(render_test::WriteSvg("lid.svg", 320, 320,
+                                           "<circle cx='160' cy='160' r='120' fill='#3A7BD5'/>"
+                                           "<circle cx='160' cy='160' r='140' fill='none' stroke='#FFFFFF' "
+                                           "stroke-width='16' stroke-opacity='0.5'/>"),
+                     {0.137f, 0.271f, 0});
+  top->sortingOrder = 5;
+  for (int i = 0; i < 6; ++i) {
+    top->transform().SetEulerAngles({0, 0, 13.0f * float(i)});
+    top->transform().SetPosition({0.137f + 0.23f * float(i), 0.271f - 0.17f * float(i), 0});
+    Frames(1);
+    EXPECT_GT(frame().coveredTiles(), 40) << "frame " << i;
+    std::string first;
+    ASSERT_EQ(Differences(frame().target(), FullRedraw(), &first), 0) << "frame " << i << ": " << first;
+  }
+}
+
 TEST_F(SoftFrameTest, BackgroundChangeRedrawsTheWholeFrame) {
   Sprite(render_test::SquareSvg("sq.svg", "#E8553D", 120));
   Frames(2);
