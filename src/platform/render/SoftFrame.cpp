@@ -129,7 +129,7 @@ void SoftFrame::Finish() {
   }
   current_->MarkCover(target_, cover_);
   for (const PixelRect& r : regions_) {
-    target_.ClearRect(r, background_);
+    target_.ClearRect(r, background_, cover_.data());
     current_->Draw(target_, r, cover_.data());
   }
   previousBackground_ = background_;

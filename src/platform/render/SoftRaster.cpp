@@ -171,12 +171,21 @@ SoftTexture SoftTarget::MakeTexture(const PixelImage& image, bool smooth) {
   return t;
 }
 
-void SoftTarget::ClearRect(const PixelRect& rect, uint32_t rgb) {
+void SoftTarget::ClearRect(const PixelRect& rect, uint32_t rgb, const int32_t* cover) {
   PixelRect r = rect.Intersect(all());
   if (r.empty()) return;
   for (int y = r.y0; y < r.y1; ++y) {
     uint32_t* row = &pixels_[size_t(y) * size_t(width_)];
-    std::fill(row + r.x0, row + r.x1, 0xFF000000u | rgb);
+    if (!cover) {
+      std::fill(row + r.x0, row + r.x1, 0xFF000000u | rgb);
+      continue;
+    }
+    const int32_t* tiles = cover + size_t(y >> kCoverShift) * size_t(coverColumns());
+    for (int x = r.x0; x < r.x1;) {
+      int end = std::min(r.x1, ((x >> kCoverShift) + 1) << kCoverShift);
+      if (tiles[x >> kCoverShift] < 0) std::fill(row + x, row + end, 0xFF000000u | rgb);
+      x = end;
+    }
   }
 }
 

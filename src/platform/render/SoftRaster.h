@@ -49,7 +49,8 @@ class SoftTarget {
   const uint32_t* pixels() const { return pixels_.data(); }  // 0xFFRRGGBB
 
   void Clear(uint32_t rgb) { ClearRect(all(), rgb); }
-  void ClearRect(const PixelRect& rect, uint32_t rgb);
+  // With `cover`, tiles an opaque picture will fill are left as they are.
+  void ClearRect(const PixelRect& rect, uint32_t rgb, const int32_t* cover = nullptr);
   void SetClip(const PixelRect& clip);
   // Tiles of kCoverTile pixels, each holding the last call that covers it with opaque
   // pixels: quads of earlier calls skip those tiles (nothing of them would show).
