@@ -62,7 +62,7 @@ struct QuadMapping {
     vy0 = v0 + sv * (itx * (0.5 - origin.x) + ity * (0.5 - origin.y));
     vyStep = sv * ity;
     double fu = std::round(su * isx * 65536.0), fv = std::round(sv * itx * 65536.0);
-    // Past these a quad is thinner than a texel per pixel by far: not worth drawing.
+    // Past these the quad is squeezed to thousands of texels a pixel: not worth drawing.
     if (std::fabs(fu) > double(1 << 30) || std::fabs(fv) > double(1 << 30)) return;
     du = int64_t(fu);
     dv = int64_t(fv);
