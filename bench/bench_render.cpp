@@ -66,6 +66,18 @@ void BuildScene(int sprites, int texts) {
 
 double Millis(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
+void SaveFrame(const uint32_t* pixels, int width, int height, const std::string& path) {
+  PixelImage img;
+  img.width = width;
+  img.height = height;
+  img.rgba.resize(size_t(width) * size_t(height) * 4);
+  for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+    for (int k = 0; k < 3; ++k) img.rgba[i * 4 + size_t(k)] = uint8_t(pixels[i] >> (16 - 8 * k));
+    img.rgba[i * 4 + 3] = 255;
+  }
+  SavePng(img, path);
+}
+
 // The last frame's calls drawn again whole by the raster and by pixman, `repeats` times
 // each: milliseconds per frame, and how far apart the two pictures are.
 void CompareWithPixman(benchmark::State& state, RenderSystem& rs, int repeats) {
@@ -76,9 +88,9 @@ void CompareWithPixman(benchmark::State& state, RenderSystem& rs, int repeats) {
   SoftTarget target(frame.target().width(), frame.target().height());
   bench::PixmanBaseline pixman(target.width(), target.height());
   pixman.Draw(list, bg);  // makes its images
+  std::vector<int32_t> cover;
   using clock = std::chrono::steady_clock;
   auto t0 = clock::now();
-  std::vector<int32_t> cover;
   for (int i = 0; i < repeats; ++i) {  // as a frame draws itself: what opaque pictures hide is left out
     target.Clear(bg);
     list.MarkCover(target, cover);
@@ -93,23 +105,10 @@ void CompareWithPixman(benchmark::State& state, RenderSystem& rs, int repeats) {
     uint32_t a = target.pixels()[i], b = pixman.pixels()[i];
     for (int s = 0; s < 24; s += 8) differ += std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF));
   }
+  // TBM_BENCH_DUMP=PREFIX saves both pictures, PREFIX_raster.png and PREFIX_pixman.png.
   if (const char* dump = std::getenv("TBM_BENCH_DUMP")) {
-    PixelImage a, b;
-    for (auto* img : {&a, &b}) {
-      img->width = target.width();
-      img->height = target.height();
-      img->rgba.resize(n * 4);
-    }
-    for (size_t i = 0; i < n; ++i) {
-      uint32_t pa = target.pixels()[i], pb = pixman.pixels()[i];
-      for (int k = 0; k < 3; ++k) {
-        a.rgba[i * 4 + k] = uint8_t(pa >> (16 - 8 * k));
-        b.rgba[i * 4 + k] = uint8_t(pb >> (16 - 8 * k));
-      }
-      a.rgba[i * 4 + 3] = b.rgba[i * 4 + 3] = 255;
-    }
-    SavePng(a, std::string(dump) + "_raster.png");
-    SavePng(b, std::string(dump) + "_pixman.png");
+    SaveFrame(target.pixels(), target.width(), target.height(), std::string(dump) + "_raster.png");
+    SaveFrame(pixman.pixels(), target.width(), target.height(), std::string(dump) + "_pixman.png");
   }
   double raster = Millis(t1 - t0) / repeats, base = Millis(t2 - t1) / repeats;
   state.counters["raster_ms"] = raster;
