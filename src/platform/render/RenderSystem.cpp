@@ -91,8 +91,9 @@ void RenderContext::DrawTexture(const Texture& texture, const RectF* source, con
       ex = turn(ex);
       ey = turn(ey);
     }
-    impl_->soft->list().AddQuad(*static_cast<const SoftTexture*>(texture.native), u0, v0, u1, v1, origin, ex, ey,
-                                tint);
+    if (impl_->soft->collecting())
+      impl_->soft->list().AddQuad(*static_cast<const SoftTexture*>(texture.native), u0, v0, u1, v1, origin, ex, ey,
+                                  tint);
     return;
   }
   auto* tex = static_cast<SDL_Texture*>(texture.native);
@@ -141,7 +142,7 @@ void RenderContext::FillRect(const RectF& rect, const Color& color) {
   if (color.A8() == 0 || rect.w <= 0 || rect.h <= 0) return;
   if (!Finite(rect.x) || !Finite(rect.y) || !Finite(rect.w) || !Finite(rect.h)) return;
   if (impl_->soft) {
-    impl_->soft->list().AddRect(rect, color);
+    if (impl_->soft->collecting()) impl_->soft->list().AddRect(rect, color);
     return;
   }
   SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
@@ -156,8 +157,9 @@ void RenderContext::DrawTriangles(const Texture* texture, const Vertex* vertices
   if (impl_->soft) {
     for (int i = 0; i < vertexCount; ++i)
       if (!Finite(vertices[i].position.x) || !Finite(vertices[i].position.y)) return;
-    impl_->soft->list().AddTriangles(texture ? static_cast<const SoftTexture*>(texture->native) : nullptr,
-                                     vertices, vertexCount, indices, indexCount);
+    if (impl_->soft->collecting())
+      impl_->soft->list().AddTriangles(texture ? static_cast<const SoftTexture*>(texture->native) : nullptr,
+                                       vertices, vertexCount, indices, indexCount);
     return;
   }
   auto& out = impl_->vertices;

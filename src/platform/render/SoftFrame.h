@@ -24,6 +24,9 @@ class SoftFrame {
   DrawList& list() { return *current_; }
   // Draws what the collected frame changed.
   void Finish();
+  // Between Begin and Finish; drawing calls outside a frame are dropped (the next frame
+  // would take them for pixels already in the target).
+  bool collecting() const { return collecting_; }
 
   // On by default; off, every frame is drawn whole.
   void SetChangedRegionsOnly(bool on) { changedOnly_ = on; }
