@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/render/SoftSpans.h"
 
@@ -126,8 +127,8 @@ SoftTexture SoftTarget::MakeTexture(const PixelImage& image, bool smooth) {
   t.id = g_nextTextureId.fetch_add(1);
   t.smooth = smooth;
   t.pixels.assign(size_t(t.stride) * size_t(image.height + 2), 0u);
-  t.rowFirst.assign(size_t(image.height + 2), int16_t(1));
-  t.rowLast.assign(size_t(image.height + 2), int16_t(0));
+  t.rowFirst.assign(size_t(image.height + 2), 1);
+  t.rowLast.assign(size_t(image.height + 2), 0);
   bool any = false;
   for (auto& r : t.reach) {
     r[0] = 1e9f;
@@ -155,13 +156,8 @@ SoftTexture SoftTarget::MakeTexture(const PixelImage& image, bool smooth) {
       grow(1, float(y - 1), float(y + 1));
       grow(2, float(first + y - 2), float(last + y + 2));
       grow(3, float(first - y - 2), float(last - y + 2));
-    }
-    if (first >= 0 && image.width <= 32000) {
-      t.rowFirst[size_t(y + 1)] = int16_t(first);
-      t.rowLast[size_t(y + 1)] = int16_t(last);
-    } else if (first >= 0) {
-      t.rowFirst[size_t(y + 1)] = 0;
-      t.rowLast[size_t(y + 1)] = int16_t(32000);
+      t.rowFirst[size_t(y + 1)] = first;
+      t.rowLast[size_t(y + 1)] = last;
     }
   }
   if (!any) {
@@ -305,8 +301,8 @@ void SoftTarget::DrawQuad(const SoftTexture& tex, float u0, float v0, float u1, 
         size_t r0 = size_t(ty + 1), r1 = r0 + 1;
         bool has0 = tex.rowFirst[r0] <= tex.rowLast[r0], has1 = tex.rowFirst[r1] <= tex.rowLast[r1];
         if (!has0 && !has1) continue;
-        int first = std::min(has0 ? tex.rowFirst[r0] : 32767, has1 ? tex.rowFirst[r1] : 32767);
-        int last = std::max(has0 ? tex.rowLast[r0] : -32768, has1 ? tex.rowLast[r1] : -32768);
+        int first = std::min(has0 ? tex.rowFirst[r0] : INT32_MAX, has1 ? tex.rowFirst[r1] : INT32_MAX);
+        int last = std::max(has0 ? tex.rowLast[r0] : INT32_MIN, has1 ? tex.rowLast[r1] : INT32_MIN);
         narrow(0, double(first - 1) * 65536.0, double(last + 1) * 65536.0, 1);
       }
     }

@@ -28,7 +28,7 @@ struct SoftTexture {
   bool smooth = false;  // bilinear with soft edges (pictures); nearest otherwise (texts)
   std::vector<uint32_t> pixels;  // premultiplied 0xAARRGGBB, (width + 2) × (height + 2)
   // Per row, -1 to height: the first and last texel that is not clear (last < first: none).
-  std::vector<int16_t> rowFirst, rowLast;
+  std::vector<int32_t> rowFirst, rowLast;
   // Where bilinear samples (top-left texel coordinates) can meet a texel that is not
   // clear: a ∈ [lo, hi) of a, b, a + b and a − b, an octagon around the picture.
   float reach[4][2] = {};
