@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "RenderTestSupport.h"
 #include "fixtures/TestSupport.h"
@@ -174,6 +175,29 @@ TEST_F(SoftFrameTest, OpaquePicturesHideWhatIsBelowWithoutChangingAPixel) {
     EXPECT_GT(frame().coveredTiles(), 40) << "frame " << i;
     std::string first;
     ASSERT_EQ(Differences(frame().target(), FullRedraw(), &first), 0) << "frame " << i << ": " << first;
+  }
+}
+
+// Many calls coming or going at one place of the list at once (more than the comparison
+// looks ahead) redraw more than they must, but never leave a wrong pixel.
+TEST_F(SoftFrameTest, ManyPicturesComingAndGoingAtOnceMatchFullRedraws) {
+  std::string square = render_test::SquareSvg("sq.svg", "#E8553D", 60);
+  std::string round = render_test::WriteSvg("dot.svg", 40, 40, "<circle cx='20' cy='20' r='18' fill='#6CC24A'/>");
+  for (int i = 0; i < 30; ++i) Sprite(square, {-4.5f + 0.3f * float(i), 3.0f - 0.2f * float(i), 0})->sortingOrder = 2;
+  std::vector<SpriteRenderer*> crowd;
+  for (int i = 0; i < 90; ++i) {
+    auto* sr = Sprite(round, {-4.7f + 0.11f * float(i), -1.0f + 0.05f * float(i % 13), 0});
+    sr->sortingOrder = 1;  // all before the squares
+    sr->gameObject().SetActive(false);
+    crowd.push_back(sr);
+  }
+  Frames(2);
+  for (int step = 0; step < 4; ++step) {
+    for (auto* sr : crowd) sr->gameObject().SetActive(step % 2 == 0);
+    Frames(1);
+    std::string first;
+    ASSERT_EQ(Differences(frame().target(), FullRedraw(), &first), 0) << "step " << step << ": " << first;
+    EXPECT_LT(frame().redrawnPixels(), int64_t(kW) * kH) << "step " << step;
   }
 }
 
