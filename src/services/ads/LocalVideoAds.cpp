@@ -140,7 +140,7 @@ bool LocalVideoAds::Play(AdsMode mode, std::function<void()> started, std::funct
 
 void LocalVideoAds::OnDestroy() {
   // Never leave the game in the background.
-  if (_comeBackService != 0) ComeBack();
+  if (_comeBackService != 0 && !engine::Engine::Current().tearingDown()) ComeBack();
 }
 
 void LocalVideoAds::ComeBack() {

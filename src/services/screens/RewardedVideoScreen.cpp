@@ -158,8 +158,8 @@ void RewardedVideoScreen::ShowEndCard() {
 }
 
 void RewardedVideoScreen::OnDestroy() {
-  // A video that goes with its panel was not watched to the end, and says so.
-  if (_playing) Close(false, true);
+  // A video that goes with its panel was not watched to the end, and says so (unless the run ends).
+  if (_playing && !engine::Engine::Current().tearingDown()) Close(false, true);
 }
 
 void RewardedVideoScreen::OnClickClose() {
