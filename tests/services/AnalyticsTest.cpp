@@ -102,6 +102,10 @@ TEST_F(AnalyticsTest, EachLaunchCountsOnceInTheStoredSettings) {
     manager = nullptr;
     EXPECT_EQ(Manager().GameOpenCount(), launch);
   }
+  // Its scene loaded again in the same run makes a second manager: still the seventh launch.
+  GameObject::Create("AnalytincManager")->AddComponent<AnalytincManager>();
+  Frames(1);
+  EXPECT_EQ(StoredSettings::GetInt("openGame"), 7);
 }
 
 TEST_F(AnalyticsTest, AFolderAnotherGameHoldsGetsNoJournalAndSaysSoOnce) {

@@ -14,8 +14,19 @@ AnalytincManager::~AnalytincManager() = default;
 
 void AnalytincManager::Awake() { Provided<Analytics>::Provide(*this, this); }
 
+namespace {
+// A manager made again when its scene is loaded again is not a new launch.
+struct LaunchCounted {
+  bool done = false;
+};
+}  // namespace
+
 void AnalytincManager::Start() {
   _designEvents->Initialize();
+  auto& counted =
+      engine::Engine::Current().instances().Own<LaunchCounted>([] { return std::make_unique<LaunchCounted>(); });
+  if (counted.done) return;
+  counted.done = true;
   SetGameOpenCount(GameOpenCount() + 1);
 }
 
