@@ -79,8 +79,10 @@ std::unique_ptr<NetHost> NetHost::Listen(const std::string& address, uint16_t po
     if (error) *error = "cannot listen on " + address + ":" + std::to_string(port);
     return nullptr;
   }
-  impl->host->maximumPacketSize = maxFrameBytes;
-  impl->host->maximumWaitingData = maxFrameBytes * 8;
+  // A frame a little too large still arrives, so its peer is dropped with a cause;
+  // ENet itself refuses to gather anything larger.
+  impl->host->maximumPacketSize = maxFrameBytes * 2;
+  impl->host->maximumWaitingData = maxFrameBytes * 16;
   return std::unique_ptr<NetHost>(new NetHost(std::move(impl)));
 }
 

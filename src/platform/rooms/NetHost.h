@@ -33,7 +33,7 @@ struct HostEvent {
 class NetHost {
  public:
   // A server host on address:port (port 0 lets the system choose); null and `error`
-  // when it cannot bind. Frames over `maxFrameBytes` are not reassembled.
+  // when it cannot bind. Frames over twice `maxFrameBytes` are not reassembled.
   static std::unique_ptr<NetHost> Listen(const std::string& address, uint16_t port,
                                          size_t maxPeers, size_t maxFrameBytes,
                                          std::string* error);

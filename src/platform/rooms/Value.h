@@ -23,8 +23,8 @@ struct Table {
   const Value* Find(std::string_view key) const;
   void Set(std::string key, Value value);
   bool Erase(std::string_view key);
-  size_t size() const { return entries.size(); }
-  bool empty() const { return entries.empty(); }
+  size_t size() const;
+  bool empty() const;
   friend bool operator==(const Table& a, const Table& b);
 };
 
@@ -46,22 +46,22 @@ struct Value {
                             double, std::string, Bytes, Array, Table, PlayerRef, CustomValue>;
   Data data;
 
-  Value() = default;
-  Value(std::nullptr_t) {}
-  Value(bool v) : data(v) {}
-  Value(int8_t v) : data(v) {}
-  Value(int16_t v) : data(v) {}
-  Value(int32_t v) : data(v) {}
-  Value(int64_t v) : data(v) {}
-  Value(float v) : data(v) {}
-  Value(double v) : data(v) {}
-  Value(std::string v) : data(std::move(v)) {}
-  Value(const char* v) : data(std::string(v)) {}
-  Value(Bytes v) : data(std::move(v)) {}
-  Value(Array v) : data(std::move(v)) {}
-  Value(Table v) : data(std::move(v)) {}
-  Value(PlayerRef v) : data(v) {}
-  Value(CustomValue v) : data(std::move(v)) {}
+  Value();
+  Value(std::nullptr_t);
+  Value(bool v);
+  Value(int8_t v);
+  Value(int16_t v);
+  Value(int32_t v);
+  Value(int64_t v);
+  Value(float v);
+  Value(double v);
+  Value(std::string v);
+  Value(const char* v);
+  Value(Bytes v);
+  Value(Array v);
+  Value(Table v);
+  Value(PlayerRef v);
+  Value(CustomValue v);
 
   bool IsNull() const { return std::holds_alternative<std::monostate>(data); }
   template <typename T>
@@ -79,6 +79,26 @@ struct TableEntry {
   Value value;
   friend bool operator==(const TableEntry& a, const TableEntry& b);
 };
+
+// Defined once TableEntry is complete: the variant needs every alternative whole.
+inline size_t Table::size() const { return entries.size(); }
+inline bool Table::empty() const { return entries.empty(); }
+inline Value::Value(Table v) : data(std::move(v)) {}
+inline Value::Value() = default;
+inline Value::Value(std::nullptr_t) {}
+inline Value::Value(bool v) : data(v) {}
+inline Value::Value(int8_t v) : data(v) {}
+inline Value::Value(int16_t v) : data(v) {}
+inline Value::Value(int32_t v) : data(v) {}
+inline Value::Value(int64_t v) : data(v) {}
+inline Value::Value(float v) : data(v) {}
+inline Value::Value(double v) : data(v) {}
+inline Value::Value(std::string v) : data(std::move(v)) {}
+inline Value::Value(const char* v) : data(std::string(v)) {}
+inline Value::Value(Bytes v) : data(std::move(v)) {}
+inline Value::Value(Array v) : data(std::move(v)) {}
+inline Value::Value(PlayerRef v) : data(v) {}
+inline Value::Value(CustomValue v) : data(std::move(v)) {}
 
 // One line for logs: "{name: "x", hearts: 2}".
 std::string Describe(const Value& value);
