@@ -26,6 +26,9 @@ struct EventLog {
 
 class RoomConnectorTest : public EngineTest {
  protected:
+  // The scene goes before the clients it talks through, as in the game.
+  void TearDown() override { engine().DestroySceneObjects(); }
+
   RoomConnector* MakeConnector(TestClient& c, const std::string& user) {
     auto* connector = Make("RoomConnector " + user)->AddComponent<RoomConnector>();
     connector->Bind(c.client, {"127.0.0.1", server.port(), "", "token-" + user});
