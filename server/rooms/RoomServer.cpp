@@ -1,5 +1,7 @@
 #include "server/rooms/RoomServer.h"
 
+#include <pthread.h>
+
 #include "platform/core/Log.h"
 #include "platform/rooms/Records.h"
 #include "platform/rooms/WireCodec.h"
@@ -44,7 +46,10 @@ void RoomServer::Run(const std::atomic<bool>& stop) {
 
 void RoomServer::StartInBackground() {
   stop_ = false;
-  loop_ = std::thread([this] { Run(stop_); });
+  loop_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "rooms-loop");  // so a profile tells it apart
+    Run(stop_);
+  });
 }
 
 void RoomServer::Stop() {
@@ -54,15 +59,19 @@ void RoomServer::Stop() {
 
 void RoomServer::ServiceOnce(uint32_t waitMs) {
   rooms::HostEvent event;
+  // One socket read takes in many datagrams; drain their events before reading again,
+  // since every read also walks all peers.
   bool got = host_->Service(event, waitMs);
-  // Drain what is waiting before the periodic work, so a busy server keeps up.
-  for (int n = 0; got && n < 4096; ++n) {
-    switch (event.type) {
-      case rooms::HostEvent::Type::Connected: OnConnect(event.peer); break;
-      case rooms::HostEvent::Type::Disconnected: Gone(event.peer); break;
-      case rooms::HostEvent::Type::Received: OnFrame(event.peer, event.bytes); break;
-    }
-    got = host_->Service(event, 0);
+  for (int reads = 1; got; ++reads) {
+    do {
+      switch (event.type) {
+        case rooms::HostEvent::Type::Connected: OnConnect(event.peer); break;
+        case rooms::HostEvent::Type::Disconnected: Gone(event.peer); break;
+        case rooms::HostEvent::Type::Received: OnFrame(event.peer, event.bytes); break;
+      }
+    } while (host_->Poll(event));
+    // Bounded, so the periodic work below still runs under a flood.
+    got = reads < 64 && host_->Service(event, 0);
   }
   AcceptVerified();
   Clock::time_point now = Clock::now();

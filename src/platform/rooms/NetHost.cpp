@@ -119,7 +119,16 @@ bool NetHost::Service(HostEvent& event, uint32_t timeoutMs) {
   ENetEvent e;
   int got = enet_host_service(impl_->host, &e, timeoutMs);
   impl_->Count();
-  if (got <= 0) return false;
+  return got > 0 && Translate(&e, event);
+}
+
+bool NetHost::Poll(HostEvent& event) {
+  ENetEvent e;
+  return enet_host_check_events(impl_->host, &e) > 0 && Translate(&e, event);
+}
+
+bool NetHost::Translate(void* raw, HostEvent& event) {
+  ENetEvent& e = *static_cast<ENetEvent*>(raw);
   switch (e.type) {
     case ENET_EVENT_TYPE_CONNECT: {
       PeerId id = e.peer->data ? PeerId(uintptr_t(e.peer->data)) : impl_->Adopt(e.peer);

@@ -43,6 +43,9 @@ class NetHost {
   std::optional<PeerId> Connect(const std::string& address, uint16_t port, std::string* error);
   // The next event, waiting at most `timeoutMs`; false when none came.
   bool Service(HostEvent& event, uint32_t timeoutMs);
+  // The next event among those already received, without touching the socket: a
+  // busy server drains with this, as each Service call walks every peer.
+  bool Poll(HostEvent& event);
   // Reliable and in order on the one channel.
   void Send(PeerId peer, const Bytes& frame);
   void SendToMany(const std::vector<PeerId>& peers, const Bytes& frame);
@@ -62,6 +65,7 @@ class NetHost {
 
  private:
   explicit NetHost(std::unique_ptr<Impl> impl);
+  bool Translate(void* enetEvent, HostEvent& event);
   std::unique_ptr<Impl> impl_;
 };
 
