@@ -227,25 +227,24 @@ void RoomServer::AcceptVerified() {
   }
 }
 
+namespace {
+bool EncodeOrLog(Op op, const Array& args, rooms::Bytes& frame) {
+  std::string error;
+  if (rooms::EncodeFrame(uint8_t(op), args, frame, &error)) return true;
+  engine::Log::Error(std::string(kTag) + "cannot encode operation " + std::to_string(int(op)) +
+                     ": " + error);
+  return false;
+}
+}  // namespace
+
 void RoomServer::Send(PeerId peer, Op op, const Array& args) {
   rooms::Bytes frame;
-  std::string error;
-  if (!rooms::EncodeFrame(uint8_t(op), args, frame, &error)) {
-    engine::Log::Error(std::string(kTag) + "cannot encode a reply: " + error);
-    return;
-  }
-  host_->Send(peer, frame);
+  if (EncodeOrLog(op, args, frame)) host_->Send(peer, frame);
 }
 
 void RoomServer::SendTo(const std::vector<PeerId>& peers, Op op, const Array& args) {
-  if (peers.empty()) return;
   rooms::Bytes frame;
-  std::string error;
-  if (!rooms::EncodeFrame(uint8_t(op), args, frame, &error)) {
-    engine::Log::Error(std::string(kTag) + "cannot encode a message: " + error);
-    return;
-  }
-  host_->SendToMany(peers, frame);
+  if (!peers.empty() && EncodeOrLog(op, args, frame)) host_->SendToMany(peers, frame);
 }
 
 void RoomServer::Refuse(Peer& peer, Op op, const std::string& message) {
