@@ -293,7 +293,9 @@ bool RoomClient::HandleOp(Op op, const Array& a) {
       if (!actor) return false;
       room_->masterActor = int32_t(*actor);
       const RoomPlayer* p = room_->Player(room_->masterActor);
-      RoomPlayer copy = p ? *p : RoomPlayer{room_->masterActor};
+      RoomPlayer copy;
+      if (p) copy = *p;
+      copy.actor = room_->masterActor;
       Notify([&](RoomListener& l) { l.OnMasterClientSwitched(copy); });
       return true;
     }
