@@ -97,6 +97,8 @@ bool RoomServer::OnJoinRoom(Peer& peer, const Array& args) {
                       std::to_string(settings_.maxPlayersPerRoom) + " players"), true;
   if (EncodedSize(*props) > settings_.maxPropertiesBytes)
     return JoinFailed(peer, mode, errors::InvalidOperation, "room properties too large"), true;
+  if (!peer.creations.Take(1, std::chrono::steady_clock::now()))
+    return JoinFailed(peer, mode, errors::InvalidOperation, "creating rooms too often"), true;
   if (rooms_.size() >= settings_.maxRooms)
     return JoinFailed(peer, mode, errors::InvalidOperation, "this server holds no more rooms"), true;
   auto room = std::make_unique<ServerRoom>();

@@ -96,7 +96,8 @@ void RoomServer::OnConnect(PeerId id) {
             now + std::chrono::milliseconds(settings_.helloTimeoutMs),
             {}, {}, false, {}, 0,
             RateLimit(settings_.messagesPerSecond, settings_.messageBurst, now),
-            RateLimit(settings_.bytesPerSecond, settings_.byteBurst, now)};
+            RateLimit(settings_.bytesPerSecond, settings_.byteBurst, now),
+            RateLimit(settings_.roomCreationsPerMinute / 60, settings_.roomCreationBurst, now)};
   peers_.emplace(id, std::move(peer));
   host_->SetTimeouts(id, settings_.enteringTimeouts);
 }

@@ -59,6 +59,7 @@ class RoomServer {
     int32_t actor = 0;
     RateLimit messages;
     RateLimit bytes;
+    RateLimit creations;
   };
   struct Verified {
     rooms::PeerId peer;

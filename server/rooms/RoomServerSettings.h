@@ -32,6 +32,10 @@ struct RoomServerSettings {
   double messageBurst = 400;
   double bytesPerSecond = 64 * 1024;
   double byteBurst = 128 * 1024;
+  // Rooms one connection may create: each outlives its creator by the players' time to
+  // live, so an unbounded stream of them would crowd everyone else out.
+  double roomCreationsPerMinute = 30;
+  double roomCreationBurst = 10;
 
   uint32_t roomListIntervalMs = 100;  // lobby lists are sent at most this often
   int verifierThreads = 4;

@@ -156,4 +156,26 @@ TEST(RoomHardeningTest, TheServerStampsTheSenderOfEveryCall) {
   EXPECT_EQ(a.seen.calls[0].sender, 2);
 }
 
+TEST(RoomHardeningTest, OneConnectionCreatesRoomsOnlyAtItsRate) {
+  auto settings = FastRoomSettings();
+  settings.roomCreationBurst = 3;
+  settings.roomCreationsPerMinute = 1;
+  TestRoomServer server(settings);
+  TestClient a, b;
+  ConnectToLobby(a, server.port(), "alice");
+  ConnectToLobby(b, server.port(), "bob");
+  // Each room is left behind with an inactive seat, as a flood of them would be.
+  for (int i = 0; i < 3; ++i) {
+    JoinOrCreate(a, "room " + std::to_string(i));
+    a.client.LeaveRoom(true);
+    ASSERT_TRUE(PumpUntil({&a}, [&] { return !a.client.InRoom(); }));
+  }
+  a.client.JoinOrCreateRoom("room 3", {});
+  EXPECT_TRUE(PumpUntil({&a}, [&] { return a.seen.Has("joinFailed -2"); }));
+  EXPECT_EQ(server.server().roomCount(), 3u);
+  // Joining is not creating: bob still gets into a room that exists.
+  JoinOrCreate(b, "room 0");
+  EXPECT_TRUE(b.seen.Has("joined"));
+}
+
 }  // namespace
