@@ -2,6 +2,7 @@
 // remote calls are relayed. The server runs in this process on one thread of its own
 // (its network loop); the players run on --threads other threads.
 //   tbm_roomload --rooms 1000 --calls-per-second 20 --seconds 10 --threads 4
+//   tbm_roomload --background 60   (one player sleeps 60 s and rejoins)
 // Prints one line per figure; exits 1 when the rooms could not be filled.
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "BackgroundRejoin.h"
 #include "platform/core/Log.h"
 #include "platform/rooms/RoomClient.h"
 #include "server/rooms/RoomServer.h"
@@ -35,6 +37,7 @@ struct Options {
   double callsPerSecond = 20;
   double seconds = 10;
   int threads = 4;
+  double background = 0;  // seconds; not 0: the sleeping-phone scenario instead
 };
 
 int64_t NowNs() {
@@ -84,9 +87,11 @@ bool ReadArgs(int argc, char** argv, Options& o) {
     else if (a == "--calls-per-second") o.callsPerSecond = v;
     else if (a == "--seconds") o.seconds = v;
     else if (a == "--threads") o.threads = int(v);
+    else if (a == "--background") o.background = v;
     else return false;
   }
-  return o.rooms > 0 && o.rooms <= 2000 && o.threads > 0 && o.seconds > 0 && o.callsPerSecond > 0;
+  return o.rooms > 0 && o.rooms <= 2000 && o.threads > 0 && o.seconds > 0 && o.callsPerSecond > 0 &&
+         o.background >= 0;
 }
 
 }  // namespace
@@ -95,7 +100,7 @@ int main(int argc, char** argv) {
   Options o;
   if (!ReadArgs(argc, argv, o)) {
     std::fprintf(stderr, "usage: tbm_roomload [--rooms 1..2000] [--calls-per-second R] "
-                         "[--seconds S] [--threads T]\n");
+                         "[--seconds S] [--threads T] | --background S\n");
     return 2;
   }
   engine::Log::SetConsoleLevel(engine::LogLevel::Error);
@@ -109,6 +114,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   server.StartInBackground();
+  if (o.background > 0) return BackgroundRejoin(server.port(), o.background);
 
   std::atomic<int> ready{0};
   std::atomic<bool> go{false}, failed{false};  // failed: a player could not get into its room
