@@ -274,8 +274,9 @@ void RoomServer::SendRoomLists(Clock::time_point now) {
   for (const std::string& lobby : dirtyLobbies_) lists[lobby];
   for (const auto& [name, room] : rooms_) {
     auto it = lists.find(room->lobby);
-    // A lobby lists at most a few hundred rooms: enough to pick from, small on the wire.
-    if (it != lists.end() && room->visible && it->second.size() < 500)
+    // A lobby lists a bounded number of rooms: every member gets the whole list on each
+    // change, so its size multiplies with the lobby's crowd.
+    if (it != lists.end() && room->visible && it->second.size() < settings_.maxListedRooms)
       it->second.push_back(rooms::RoomInfoRecord(room->Info()));
   }
   for (auto& [lobby, list] : lists) {

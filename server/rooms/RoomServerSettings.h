@@ -38,6 +38,7 @@ struct RoomServerSettings {
   double roomCreationBurst = 10;
 
   uint32_t roomListIntervalMs = 100;  // lobby lists are sent at most this often
+  size_t maxListedRooms = 100;
   int verifierThreads = 4;
 };
 
