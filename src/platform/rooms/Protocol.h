@@ -38,6 +38,7 @@ enum class CallTarget : uint8_t { All = 0, Others = 1 };
 
 // Failure codes of a join or a create.
 namespace errors {
+constexpr int16_t NodeUnreachable = -1;  // the server that holds the room did not answer
 constexpr int16_t InvalidOperation = -2;
 constexpr int16_t JoinFoundActiveJoiner = 32746;
 constexpr int16_t GameDoesNotExist = 32758;

@@ -14,6 +14,7 @@ constexpr const char* kTag = "[Rooms] ";
 
 RoomClient::RoomClient() = default;
 RoomClient::~RoomClient() {
+  CloseRoomLink();
   if (host_ && peer_) {
     host_->DisconnectNow(peer_, uint32_t(DisconnectCause::DisconnectByClient));
     host_->Flush();
@@ -87,6 +88,7 @@ void RoomClient::Disconnect() {
 void RoomClient::Lost(DisconnectCause cause) { Report(cause, Forget()); }
 
 bool RoomClient::Forget() {
+  CloseRoomLink();
   bool wasReady = state_ == State::Connected;
   state_ = State::Disconnected;
   peer_ = 0;
@@ -122,6 +124,9 @@ void RoomClient::Service() {
   NetHost* host = host_.get();
   while (host_.get() == host && host_->Service(event, 0)) Handle(event);
   if (host_) host_->Flush();
+  for (RoomLink* link = roomLink_.get(); link && link == roomLink_.get() && link->host->Service(event, 0);)
+    HandleRoomLink(event);
+  if (roomLink_) roomLink_->host->Flush();
 }
 
 void RoomClient::Handle(const HostEvent& event) {
@@ -141,20 +146,86 @@ void RoomClient::Handle(const HostEvent& event) {
       return;
     }
     case HostEvent::Type::Received:
-      HandleFrame(event.bytes.data(), event.bytes.size());
+      if (!HandleFrame(event.bytes.data(), event.bytes.size())) {
+        host_->DisconnectNow(peer_, uint32_t(DisconnectCause::MalformedFrame));
+        Lost(DisconnectCause::MalformedFrame);
+      }
       return;
   }
 }
 
-void RoomClient::HandleFrame(const uint8_t* data, size_t size) {
+void RoomClient::HandleRoomLink(const HostEvent& event) {
+  RoomLink& link = *roomLink_;
+  if (event.peer != link.peer) return;
+  switch (event.type) {
+    case HostEvent::Type::Connected: {
+      Bytes frame;
+      if (EncodeFrame(uint8_t(Op::Hello), {settings_.appVersion, settings_.token}, frame))
+        link.host->Send(link.peer, frame);
+      return;
+    }
+    case HostEvent::Type::Disconnected: {
+      DisconnectCause cause = event.data ? DisconnectCause(event.data) : DisconnectCause::ClientTimeout;
+      engine::Log::Info(std::string(kTag) + "the room's server link ended: " + CauseName(cause));
+      bool joining = !room_;
+      roomLink_.reset();
+      if (joining) {
+        Notify([&](RoomListener& l) {
+          l.OnJoinRoomFailed(errors::NodeUnreachable, std::string("the room's server: ") + CauseName(cause));
+        });
+        return;
+      }
+      // The room is gone with its link: to the game this is the connection lost.
+      host_->DisconnectNow(peer_, uint32_t(DisconnectCause::DisconnectByClient));
+      Lost(cause);
+      return;
+    }
+    case HostEvent::Type::Received: {
+      auto frame = DecodeFrame(event.bytes.data(), event.bytes.size());
+      bool ok = frame.has_value();
+      if (ok && Op(frame->op) == Op::Welcome) {
+        // Verified by the room's node: now the join that waited for it.
+        ok = !link.ready;
+        link.ready = true;
+        Bytes join;
+        if (ok && EncodeFrame(uint8_t(Op::JoinRoom), std::exchange(link.pendingJoin, {}), join))
+          link.host->Send(link.peer, join);
+      } else if (ok) {
+        ok = HandleFrame(event.bytes.data(), event.bytes.size());
+        // Out of the room: its link has done its work.
+        if (ok && roomLink_ && !room_ && Op(frame->op) != Op::Refused) CloseRoomLink();
+      }
+      if (!ok) {
+        engine::Log::Error(std::string(kTag) + "a broken frame from the room's server");
+        CloseRoomLink();
+        if (room_) {
+          host_->DisconnectNow(peer_, uint32_t(DisconnectCause::DisconnectByClient));
+          Lost(DisconnectCause::MalformedFrame);
+        } else {
+          Notify([](RoomListener& l) {
+            l.OnJoinRoomFailed(errors::NodeUnreachable, "the room's server sent a broken frame");
+          });
+        }
+      }
+      return;
+    }
+  }
+}
+
+void RoomClient::CloseRoomLink() {
+  if (!roomLink_) return;
+  roomLink_->host->DisconnectNow(roomLink_->peer, uint32_t(DisconnectCause::DisconnectByClient));
+  roomLink_->host->Flush();
+  roomLink_.reset();
+}
+
+bool RoomClient::HandleFrame(const uint8_t* data, size_t size) {
   std::string error;
   auto frame = DecodeFrame(data, size, &error);
-  if (!frame || !HandleOp(Op(frame->op), frame->args)) {
-    engine::Log::Error(std::string(kTag) + "a broken frame from the server" +
-                       (frame ? " (operation " + std::to_string(frame->op) + ")" : ": " + error));
-    host_->DisconnectNow(peer_, uint32_t(DisconnectCause::MalformedFrame));
-    Lost(DisconnectCause::MalformedFrame);
-  }
+  if (frame && HandleOp(Op(frame->op), frame->args)) return true;
+  engine::Log::Error(std::string(kTag) + "a broken frame from the server" +
+                     (frame ? " (operation " + std::to_string(frame->op) + ")" : ": " + error));
+  return false;
 }
 
 bool RoomClient::HandleOp(Op op, const Array& a) {
@@ -368,8 +439,53 @@ bool RoomClient::JoinLobby(const std::string& name) {
 bool RoomClient::Join(JoinMode mode, const std::string& name, const RoomOptions& options) {
   if (!IsConnected()) return NotReady("joining a room");
   pendingJoin_ = mode;
-  return Send(Op::JoinRoom, {int8_t(mode), name, int32_t(options.maxPlayers), options.visible,
-                             options.customProperties});
+  Array join{int8_t(mode), name, int32_t(options.maxPlayers), options.visible,
+             options.customProperties};
+  RoomNode home{settings_.address, settings_.port};
+  if (!nodes_.empty() && !room_) {
+    const RoomNode& node = nodes_[PlaceRoom(name, nodes_)];
+    if (!(node == home)) return JoinOnNode(node, std::move(join));
+  }
+  return Send(Op::JoinRoom, join);
+}
+
+bool RoomClient::JoinOnNode(const RoomNode& node, Array join) {
+  if (roomLink_ && !(roomLink_->node == node)) CloseRoomLink();
+  if (!roomLink_) {
+    auto link = std::make_unique<RoomLink>();
+    std::string error;
+    link->host = NetHost::Outgoing(&error);
+    std::optional<PeerId> peer;
+    if (link->host) peer = link->host->Connect(node.address, node.port, &error);
+    if (!peer) {
+      engine::Log::Warning(std::string(kTag) + "cannot reach the room's server: " + error);
+      return false;
+    }
+    link->peer = *peer;
+    link->node = node;
+    link->host->SetTimeouts(link->peer, timeouts_);
+    roomLink_ = std::move(link);
+  }
+  if (roomLink_->ready) {
+    Bytes frame;
+    if (!EncodeFrame(uint8_t(Op::JoinRoom), join, frame)) return false;
+    roomLink_->host->Send(roomLink_->peer, frame);
+  } else {
+    roomLink_->pendingJoin = std::move(join);
+  }
+  return true;
+}
+
+bool RoomClient::SendToRoom(Op op, const Array& args) {
+  if (!roomLink_ || !roomLink_->ready) return Send(op, args);
+  Bytes frame;
+  std::string error;
+  if (!EncodeFrame(uint8_t(op), args, frame, &error)) {
+    engine::Log::Error(std::string(kTag) + "cannot send: " + error);
+    return false;
+  }
+  roomLink_->host->Send(roomLink_->peer, frame);
+  return true;
 }
 
 bool RoomClient::JoinOrCreateRoom(const std::string& name, const RoomOptions& options) {
@@ -382,18 +498,18 @@ bool RoomClient::JoinRoom(const std::string& name) { return Join(JoinMode::Join,
 
 bool RoomClient::LeaveRoom(bool becomeInactive) {
   if (!InRoom()) return NotReady("LeaveRoom");
-  return Send(Op::LeaveRoom, {becomeInactive});
+  return SendToRoom(Op::LeaveRoom, {becomeInactive});
 }
 
 bool RoomClient::SetRoomOpen(bool open) {
   if (!InRoom()) return NotReady("SetRoomOpen");
-  return Send(Op::SetRoomOpen, {open});
+  return SendToRoom(Op::SetRoomOpen, {open});
 }
 
 bool RoomClient::SetPlayerProperties(int32_t actor, const Table& properties) {
   if (!InRoom()) return NotReady("SetPlayerProperties");
   if (!CheckTypesOut({properties})) return false;
-  return Send(Op::SetProperties, {PlayerRef{actor}, properties});
+  return SendToRoom(Op::SetProperties, {PlayerRef{actor}, properties});
 }
 
 bool RoomClient::SetLocalPlayerProperties(const Table& properties) {
@@ -404,7 +520,7 @@ bool RoomClient::SendRemoteCall(int32_t viewId, const std::string& method, CallT
                                 const Array& args) {
   if (!InRoom()) return NotReady("a remote call");
   if (!CheckTypesOut(args)) return false;
-  return Send(Op::RemoteCall, {viewId, method, int8_t(target), args});
+  return SendToRoom(Op::RemoteCall, {viewId, method, int8_t(target), args});
 }
 
 bool RoomClient::Instantiate(const std::string& templateName, const std::array<float, 3>& position,
@@ -414,7 +530,7 @@ bool RoomClient::Instantiate(const std::string& templateName, const std::array<f
   if (!CheckTypesOut(data)) return false;
   Array pos{position[0], position[1], position[2]};
   Array rot{rotation[0], rotation[1], rotation[2], rotation[3]};
-  return Send(Op::Instantiate, {templateName, pos, rot, group, data});
+  return SendToRoom(Op::Instantiate, {templateName, pos, rot, group, data});
 }
 
 void RoomClient::RegisterType(uint8_t code, TypeCheck check) {
@@ -476,15 +592,19 @@ bool RoomClient::CheckTypesIn(const Value& value) const {
 
 void RoomClient::SetDisconnectTimeout(uint32_t ms) {
   timeouts_.disconnectMs = ms;
-  if (host_ && peer_) host_->SetTimeouts(peer_, timeouts_);
+  ApplyTimeouts();
 }
 void RoomClient::SetQuickResends(uint32_t count) {
   timeouts_.quickResends = count;
-  if (host_ && peer_) host_->SetTimeouts(peer_, timeouts_);
+  ApplyTimeouts();
 }
 void RoomClient::SetMaxResends(uint32_t count) {
   timeouts_.maxResends = count;
+  ApplyTimeouts();
+}
+void RoomClient::ApplyTimeouts() {
   if (host_ && peer_) host_->SetTimeouts(peer_, timeouts_);
+  if (roomLink_) roomLink_->host->SetTimeouts(roomLink_->peer, timeouts_);
 }
 
 void RoomClient::SetPaused(bool paused) {
@@ -492,7 +612,11 @@ void RoomClient::SetPaused(bool paused) {
   paused_ = paused;
 }
 
-uint64_t RoomClient::bytesSent() const { return host_ ? host_->bytesSent() : 0; }
-uint64_t RoomClient::bytesReceived() const { return host_ ? host_->bytesReceived() : 0; }
+uint64_t RoomClient::bytesSent() const {
+  return (host_ ? host_->bytesSent() : 0) + (roomLink_ ? roomLink_->host->bytesSent() : 0);
+}
+uint64_t RoomClient::bytesReceived() const {
+  return (host_ ? host_->bytesReceived() : 0) + (roomLink_ ? roomLink_->host->bytesReceived() : 0);
+}
 
 }  // namespace rooms

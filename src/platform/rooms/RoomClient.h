@@ -12,6 +12,7 @@
 #include "platform/rooms/NetHost.h"
 #include "platform/rooms/Protocol.h"
 #include "platform/rooms/RoomListener.h"
+#include "platform/rooms/RoomPlacement.h"
 #include "platform/rooms/RoomTypes.h"
 
 namespace rooms {
@@ -67,6 +68,12 @@ class RoomClient {
   bool Instantiate(const std::string& templateName, const std::array<float, 3>& position,
                    const std::array<float, 4>& rotation, int32_t group, const Array& data = {});
 
+  // The room servers that share the game, the connected one among them. A room lives on
+  // the node its name places it on (PlaceRoom); one on another node is reached over a
+  // second link of its own, with no second OnConnected or OnJoinedLobby. Empty (the
+  // default): every room is on the connected server.
+  void SetRoomNodes(std::vector<RoomNode> nodes) { nodes_ = std::move(nodes); }
+
   // Custom wire types: values of an unregistered code are neither sent nor accepted.
   void RegisterType(uint8_t code, TypeCheck check);
   bool IsRegistered(uint8_t code) const;
@@ -85,12 +92,28 @@ class RoomClient {
   uint64_t bytesReceived() const;
 
  private:
+  // A link to the node of a room that is not on the connected server.
+  struct RoomLink {
+    std::unique_ptr<NetHost> host;
+    PeerId peer = 0;
+    RoomNode node;
+    bool ready = false;      // verified by that node
+    Array pendingJoin;       // the join to send once it is
+  };
+
   bool Send(Op op, const Array& args);
+  // Operations on the room go where the room is.
+  bool SendToRoom(Op op, const Array& args);
+  bool JoinOnNode(const RoomNode& node, Array join);
+  void HandleRoomLink(const HostEvent& event);
+  void CloseRoomLink();
+  void ApplyTimeouts();
   bool Join(JoinMode mode, const std::string& name, const RoomOptions& options);
   bool CheckTypesOut(const Array& args) const;
   bool CheckTypesIn(const Value& value) const;
   void Handle(const HostEvent& event);
-  void HandleFrame(const uint8_t* data, size_t size);
+  // False when the frame is broken (the caller drops the link it came on).
+  bool HandleFrame(const uint8_t* data, size_t size);
   bool HandleOp(Op op, const Array& args);
   void Lost(DisconnectCause cause);
   bool Forget();  // back to disconnected; true when the link had been ready
@@ -112,6 +135,8 @@ class RoomClient {
   std::unique_ptr<Room> room_;
   int32_t localActor_ = 0;
   JoinMode pendingJoin_ = JoinMode::Join;
+  std::vector<RoomNode> nodes_;
+  std::unique_ptr<RoomLink> roomLink_;
   std::vector<std::pair<uint8_t, TypeCheck>> types_;
   std::vector<RoomListener*> listeners_;
   int notifying_ = 0;
