@@ -11,6 +11,7 @@
 #include "fixtures/RoomTestKit.h"
 #include "fixtures/RunProgram.h"
 #include "multiplayer/SerializeUtils.h"
+#include "platform/rooms/RoomPlacement.h"
 
 namespace {
 
@@ -142,6 +143,39 @@ TEST(RoomServerProcessTest, TwoGameProcessesMeetThroughTheServerProcess) {
   EXPECT_GE(backend.requests(), 2);
 
   EXPECT_EQ(server.Terminate(), 0);
+}
+
+uint16_t ListeningPort(ServerProcess& server) {
+  std::string line = server.ReadLine();
+  EXPECT_EQ(line.rfind("rooms: listening on 127.0.0.1:", 0), 0u) << line;
+  return line.empty() ? 0 : uint16_t(std::stoi(line.substr(line.rfind(':') + 1)));
+}
+
+TEST(RoomServerProcessTest, TwoServerProcessesShareTheRoomsByName) {
+  FakeBackendVerify backend;
+  ServerProcess first({"--port", "0", "--backend", backend.url()});
+  ServerProcess second({"--port", "0", "--backend", backend.url()});
+  uint16_t p1 = ListeningPort(first), p2 = ListeningPort(second);
+  ASSERT_TRUE(p1 && p2);
+  std::vector<rooms::RoomNode> nodes{{"127.0.0.1", p1}, {"127.0.0.1", p2}};
+  // One room on each node; each player's own server is the other one's.
+  for (size_t node : {0, 1}) {
+    std::string room;
+    for (int i = 0; room.empty(); ++i)
+      if (rooms::PlaceRoom("friend " + std::to_string(i), nodes) == node) room = "friend " + std::to_string(i);
+    TestClient a, b;
+    a.client.SetRoomNodes(nodes);
+    b.client.SetRoomNodes(nodes);
+    ConnectToLobby(a, p1, "alice");
+    ConnectToLobby(b, p2, "bob");
+    JoinOrCreate(a, room);
+    JoinOrCreate(b, room);
+    a.client.SendRemoteCall(1, "OnPlayersReady", rooms::CallTarget::All, {});
+    EXPECT_TRUE(PumpUntil({&a, &b}, [&] { return b.seen.calls.size() == 1; })) << room;
+    EXPECT_EQ(b.client.localActor(), 2) << room;
+  }
+  EXPECT_EQ(first.Terminate(), 0);
+  EXPECT_EQ(second.Terminate(), 0);
 }
 
 TEST(RoomServerProcessTest, ARunThatCannotServeSaysWhyAndFails) {
