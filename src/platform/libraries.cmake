@@ -3,7 +3,8 @@
 pkg_check_modules(TBM_SYS REQUIRED IMPORTED_TARGET
   sdl2 SDL2_ttf SDL2_mixer librsvg-2.0 box2d sqlite3 libsodium fontconfig
   stb  # stb_vorbis reads the length of OGG clips without an audio device
-  x11)  # the window notices being destroyed from outside
+  x11  # the window notices being destroyed from outside
+  libenet)  # the room service's reliable UDP (src/platform/rooms)
 find_package(glm REQUIRED)
 
 target_link_libraries(tbm_platform

@@ -1,0 +1,300 @@
+// Two or three clients in one process meet through a room server on loopback.
+#include <gtest/gtest.h>
+
+#include "fixtures/RoomTestKit.h"
+
+namespace {
+
+using namespace testing_support;
+using rooms::CallTarget;
+using rooms::Table;
+
+class RoomServiceTest : public ::testing::Test {
+ protected:
+  // A and B in the room "randomMatchName 0", A first.
+  void MeetInRoom(const std::string& room = "randomMatchName 0") {
+    ConnectToLobby(a, server.port(), "alice");
+    ConnectToLobby(b, server.port(), "bob");
+    JoinOrCreate(a, room);
+    JoinOrCreate(b, room);
+    ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.seen.Has("entered 2"); }));
+  }
+  bool Pump(const std::function<bool()>& done,
+            std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    return PumpUntil({&a, &b, &c}, done, timeout);
+  }
+
+  TestRoomServer server;
+  TestClient a, b, c;
+};
+
+TEST_F(RoomServiceTest, TwoClientsJoinOrCreateOneRoomAsActorsOneAndTwo) {
+  MeetInRoom();
+  EXPECT_TRUE(a.seen.Has("created"));
+  EXPECT_TRUE(b.seen.Has("joined"));
+  EXPECT_EQ(a.client.localActor(), 1);
+  EXPECT_EQ(b.client.localActor(), 2);
+  EXPECT_TRUE(a.client.IsMasterClient());
+  EXPECT_FALSE(b.client.IsMasterClient());
+  EXPECT_EQ(a.client.userId(), "alice");
+  ASSERT_NE(b.client.room(), nullptr);
+  EXPECT_EQ(b.client.room()->players.size(), 2u);
+  EXPECT_EQ(b.client.room()->masterActor, 1);
+
+  // A third player in the lobby sees the room: its name, 2 of 2, open.
+  ConnectToLobby(c, server.port(), "carol");
+  ASSERT_TRUE(Pump([&] { return !c.client.roomList().empty(); }));
+  const rooms::RoomInfo& info = c.client.roomList().front();
+  EXPECT_EQ(info.name, "randomMatchName 0");
+  EXPECT_EQ(info.maxPlayers, 2);
+  EXPECT_EQ(info.playerCount, 2);
+  EXPECT_TRUE(info.open);
+}
+
+TEST_F(RoomServiceTest, JoinFailuresCarryTheirCodes) {
+  MeetInRoom();
+  ConnectToLobby(c, server.port(), "carol");
+  struct Case {
+    const char* what;
+    std::function<void()> ask;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"full", [&] { c.client.JoinOrCreateRoom("randomMatchName 0", {}); }, "joinFailed 32765"},
+      {"missing", [&] { c.client.JoinRoom("nobody here"); }, "joinFailed 32758"},
+      {"taken name", [&] { c.client.CreateRoom("randomMatchName 0", {}); }, "createFailed 32766"},
+  };
+  for (const Case& k : cases) {
+    c.seen.lines.clear();
+    k.ask();
+    EXPECT_TRUE(Pump([&] { return c.seen.Has(k.expected); })) << k.what;
+    EXPECT_FALSE(c.client.InRoom()) << k.what;
+  }
+
+  // A room closed by its player refuses newcomers with 32764.
+  TestClient d;
+  ConnectToLobby(d, server.port(), "dave");
+  JoinOrCreate(d, "randomMatchName 1");
+  d.client.SetRoomOpen(false);
+  ASSERT_TRUE(PumpUntil({&d}, [&] { return d.seen.Has("closed"); }));
+  c.seen.lines.clear();
+  c.client.JoinOrCreateRoom("randomMatchName 1", {});
+  EXPECT_TRUE(PumpUntil({&c, &d}, [&] { return c.seen.Has("joinFailed 32764"); }));
+}
+
+TEST_F(RoomServiceTest, PropertiesAndRemoteCallsReachTheOtherInOrder) {
+  MeetInRoom();
+  Table props;
+  props.Set("id", "alice");
+  props.Set("name", "Alice");
+  props.Set("hearts", int32_t(3));
+  ASSERT_TRUE(a.client.SetLocalPlayerProperties(props));
+  for (int32_t i = 0; i < 50; ++i)
+    a.client.SendRemoteCall(1, "OnOpponetCatchProgress", CallTarget::Others, {float(i) / 50, i});
+  a.client.SendRemoteCall(1, "OnPlayersReady", CallTarget::All, {});
+  ASSERT_TRUE(Pump([&] { return b.seen.calls.size() == 51 && a.seen.calls.size() == 1; }));
+
+  ASSERT_TRUE(b.seen.HasPrefix("props 1"));
+  const rooms::RoomPlayer* alice = b.client.room()->Player(1);
+  ASSERT_NE(alice, nullptr);
+  EXPECT_EQ(alice->properties, props);
+  for (int32_t i = 0; i < 50; ++i) {
+    const rooms::RemoteCall& call = b.seen.calls[i];
+    EXPECT_EQ(call.sender, 1);
+    EXPECT_EQ(call.method, "OnOpponetCatchProgress");
+    ASSERT_EQ(call.args.size(), 2u);
+    EXPECT_EQ(call.args[1], rooms::Value(i)) << "call " << i << " out of order";
+  }
+  // "All" reaches the sender too, "Others" does not.
+  EXPECT_EQ(a.seen.calls[0].method, "OnPlayersReady");
+  EXPECT_EQ(b.seen.calls[50].method, "OnPlayersReady");
+
+  // A null value removes a key, and both sides see the change.
+  Table removal;
+  removal.Set("hearts", nullptr);
+  a.client.SetLocalPlayerProperties(removal);
+  ASSERT_TRUE(Pump([&] { return b.client.room()->Player(1)->properties.Find("hearts") == nullptr; }));
+  EXPECT_EQ(a.client.room()->Player(1)->properties.Find("hearts"), nullptr);
+}
+
+TEST_F(RoomServiceTest, ForgedPropertiesAreRefused) {
+  MeetInRoom();
+  Table forged;
+  forged.Set("hearts", int32_t(0));
+  b.client.SetPlayerProperties(1, forged);  // Alice's, not Bob's
+  Table otherId;
+  otherId.Set("id", "alice");
+  b.client.SetLocalPlayerProperties(otherId);
+  Table notText;
+  notText.Set("id", int32_t(7));
+  b.client.SetLocalPlayerProperties(notText);
+  ASSERT_TRUE(Pump([&] {
+    return std::count(b.seen.lines.begin(), b.seen.lines.end(), "refused 5") == 3;
+  }));
+  Table own;
+  own.Set("id", "bob");
+  b.client.SetLocalPlayerProperties(own);
+  ASSERT_TRUE(Pump([&] { return a.seen.HasPrefix("props 2"); }));
+
+  EXPECT_TRUE(a.client.room()->Player(1)->properties.empty());
+  EXPECT_EQ(a.client.room()->Player(2)->properties, own);
+  EXPECT_EQ(std::count_if(a.seen.lines.begin(), a.seen.lines.end(),
+                          [](const std::string& l) { return l.rfind("props", 0) == 0; }),
+            1);
+}
+
+TEST_F(RoomServiceTest, MasterIsHandedOverWhenItLeaves) {
+  MeetInRoom();
+  a.client.LeaveRoom(false);
+  ASSERT_TRUE(Pump([&] { return b.seen.Has("master 2") && a.seen.Has("leftRoom"); }));
+  EXPECT_TRUE(b.seen.Has("left 1"));
+  EXPECT_TRUE(b.client.IsMasterClient());
+  EXPECT_FALSE(a.client.InRoom());
+  // Leaving for good frees the seat: a newcomer takes it as actor 3.
+  JoinOrCreate(a, "randomMatchName 0");
+  EXPECT_EQ(a.client.localActor(), 3);
+  EXPECT_FALSE(a.client.IsMasterClient());
+}
+
+TEST_F(RoomServiceTest, NetworkedObjectsAreReplayedToALateJoiner) {
+  ConnectToLobby(a, server.port(), "alice");
+  JoinOrCreate(a, "room");
+  a.client.Instantiate("NetworkPlayer", {1, 2, 0}, {0, 0, 0, 1}, 0, {std::string("extra")});
+  ASSERT_TRUE(PumpUntil({&a}, [&] { return a.seen.objects.size() == 1; }));
+  EXPECT_EQ(a.seen.objects[0].viewId, 1001);
+  EXPECT_EQ(a.seen.objects[0].owner, 1);
+
+  ConnectToLobby(b, server.port(), "bob");
+  JoinOrCreate(b, "room");
+  ASSERT_TRUE(Pump([&] { return b.seen.objects.size() == 1; }));
+  const rooms::NetworkObject& copy = b.seen.objects[0];
+  EXPECT_EQ(copy.viewId, 1001);
+  EXPECT_EQ(copy.owner, 1);
+  EXPECT_EQ(copy.templateName, "NetworkPlayer");
+  EXPECT_EQ(copy.position, (std::array<float, 3>{1, 2, 0}));
+  EXPECT_EQ(copy.data, rooms::Array{std::string("extra")});
+
+  // Calls travel on the object's view; an unknown view is refused.
+  a.client.SendRemoteCall(1001, "OnRoundStart", CallTarget::All, {int32_t(1), int32_t(1)});
+  a.client.SendRemoteCall(5001, "OnRoundStart", CallTarget::All, {});
+  ASSERT_TRUE(Pump([&] { return b.seen.calls.size() == 1 && a.seen.Has("refused 6"); }));
+  EXPECT_EQ(b.seen.calls[0].viewId, 1001);
+
+  // The object goes when its owner leaves for good.
+  a.client.LeaveRoom(false);
+  EXPECT_TRUE(Pump([&] { return b.seen.Has("destroyed 1001"); }));
+  EXPECT_TRUE(b.client.room()->objects.empty());
+}
+
+TEST_F(RoomServiceTest, APlayerWhoLeftInactiveRejoinsAsTheSameActor) {
+  MeetInRoom();
+  Table props;
+  props.Set("id", "bob");
+  props.Set("hearts", int32_t(2));
+  b.client.SetLocalPlayerProperties(props);
+  ASSERT_TRUE(Pump([&] { return a.seen.HasPrefix("props 2"); }));
+
+  b.client.LeaveRoom(true);
+  ASSERT_TRUE(Pump([&] { return a.seen.Has("left 2 inactive"); }));
+  EXPECT_TRUE(a.client.room()->Player(2)->inactive);
+  // The seat is kept: the room is still full for a stranger.
+  ConnectToLobby(c, server.port(), "carol");
+  c.client.JoinOrCreateRoom("randomMatchName 0", {});
+  ASSERT_TRUE(Pump([&] { return c.seen.Has("joinFailed 32765"); }));
+
+  // Bob's phone comes back with a new connection, as after a sleep.
+  b.client.Disconnect();
+  TestClient b2;
+  ConnectToLobby(b2, server.port(), "bob");
+  JoinOrCreate(b2, "randomMatchName 0");
+  EXPECT_EQ(b2.client.localActor(), 2);
+  EXPECT_EQ(b2.client.room()->Player(2)->properties, props);
+  EXPECT_TRUE(PumpUntil({&a, &b2}, [&] { return a.seen.Has("entered 2 again"); }));
+  EXPECT_FALSE(a.client.room()->Player(2)->inactive);
+}
+
+TEST_F(RoomServiceTest, AClosedRoomWithOnlyInactivePlayersGoesSoItsNameCanBeReused) {
+  MeetInRoom("alice");  // a friend match is named after the challenger
+  a.client.SetRoomOpen(false);
+  ASSERT_TRUE(Pump([&] { return b.seen.Has("closed"); }));
+  a.client.LeaveRoom(true);
+  b.client.LeaveRoom(true);
+  ASSERT_TRUE(Pump([&] { return a.seen.Has("leftRoom") && b.seen.Has("leftRoom"); }));
+  a.seen.lines.clear();
+  a.client.JoinOrCreateRoom("alice", {});
+  ASSERT_TRUE(Pump([&] { return a.client.InRoom(); }));
+  EXPECT_TRUE(a.seen.Has("created"));
+}
+
+TEST(RoomServiceTtlTest, AnOpenRoomIsCleanedWhenItsLastInactivePlayerExpires) {
+  auto settings = FastRoomSettings();
+  settings.playerTtlMs = 200;
+  TestRoomServer server(settings);
+  TestClient a, watcher;
+  ConnectToLobby(a, server.port(), "alice");
+  ConnectToLobby(watcher, server.port(), "walt");
+  JoinOrCreate(a, "room");
+  ASSERT_TRUE(PumpUntil({&a, &watcher}, [&] { return watcher.client.roomList().size() == 1; }));
+  a.client.LeaveRoom(true);
+  ASSERT_TRUE(PumpUntil({&a, &watcher}, [&] { return a.seen.Has("leftRoom"); }));
+  EXPECT_EQ(server.server().roomCount(), 1u);  // kept while alice may come back
+  EXPECT_TRUE(PumpUntil({&a, &watcher}, [&] {
+    return watcher.client.roomList().empty() && server.server().roomCount() == 0;
+  }));
+}
+
+TEST(RoomConnectTest, RefusalsCarryTheirCause) {
+  TestRoomServer server;
+  struct Case {
+    std::string user, version, expected;
+  };
+  const Case cases[] = {
+      {"alice", "2", "connectFailed VersionMismatch"},
+      {"down", "1", "connectFailed AuthenticationUnavailable"},
+  };
+  for (const Case& k : cases) {
+    TestClient c;
+    c.Connect(server.port(), k.user, k.version);
+    EXPECT_TRUE(PumpUntil({&c}, [&] { return c.seen.Has(k.expected); })) << k.expected;
+    EXPECT_FALSE(c.client.IsConnected());
+  }
+  TestClient forger;
+  forger.client.Connect({"127.0.0.1", server.port(), "1", "not a token"});
+  EXPECT_TRUE(PumpUntil({&forger}, [&] { return forger.seen.Has("connectFailed InvalidAuthentication"); }));
+  // Nobody listening: the attempt ends after the client's disconnect time-out.
+  TestClient lost;
+  lost.client.SetDisconnectTimeout(300);
+  lost.client.Connect({"127.0.0.1", 1, "1", "token-x"});
+  EXPECT_TRUE(PumpUntil({&lost}, [&] { return lost.seen.Has("connectFailed ExceptionOnConnect"); }));
+}
+
+TEST(RoomConnectTest, APeerThatFallsSilentIsGivenUpAfterTheRoomTimeout) {
+  TestRoomServer server;  // 500 ms in a room
+  TestClient a, b;
+  ConnectToLobby(a, server.port(), "alice");
+  ConnectToLobby(b, server.port(), "bob");
+  JoinOrCreate(a, "room");
+  JoinOrCreate(b, "room");
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.seen.Has("entered 2"); }));
+  // Bob stops being serviced, as a frozen phone; Alice keeps going.
+  auto silentFrom = std::chrono::steady_clock::now();
+  ASSERT_TRUE(PumpUntil({&a}, [&] { return a.seen.Has("left 2 inactive"); }, std::chrono::seconds(10)));
+  auto waited = std::chrono::steady_clock::now() - silentFrom;
+  EXPECT_GE(waited, std::chrono::milliseconds(450));
+  EXPECT_LT(waited, std::chrono::seconds(4));
+}
+
+TEST(RoomConnectTest, ThePausedClientIsKeptAliveForItsKeepAliveTimeOnly) {
+  TestRoomServer server;
+  TestClient a;
+  ConnectToLobby(a, server.port(), "alice");
+  a.client.SetKeepAliveInBackground(std::chrono::milliseconds(1500));
+  a.client.SetPaused(true);
+  // Serviced while paused, the link outlives the server's 1 s time-out...
+  PumpUntil({&a}, [] { return false; }, std::chrono::milliseconds(1200));
+  EXPECT_TRUE(a.client.IsConnected());
+  // ...and is closed once the keep-alive time is over.
+  EXPECT_TRUE(PumpUntil({&a}, [&] { return a.seen.Has("disconnected BackgroundTimeout"); }));
+}
+
+}  // namespace
