@@ -1,0 +1,96 @@
+#pragma once
+// The backend's request handling, one file per kind of route. Runs on the HTTP
+// server's worker threads; the store and the listener lists are shared behind locks.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/Http.h"
+#include "backend/Rules.h"
+#include "backend/Secrets.h"
+#include "backend/Settings.h"
+#include "backend/Store.h"
+
+namespace backend {
+
+// Error codes of the account service; 8, 11 and 23 are the ones the game tells apart.
+enum AuthCode {
+  kFailure = 1,
+  kInvalidCredential = 4,
+  kEmailAlreadyInUse = 8,
+  kInvalidEmail = 11,
+  kWrongPassword = 12,
+  kTooManyRequests = 13,
+  kUserNotFound = 14,
+  kInvalidToken = 15,
+  kTokenExpired = 16,
+  kWeakPassword = 23,
+};
+
+Response JsonAnswer(int status, const Json& body);
+// {"error": {"code": code, "message": message}}; logged with the route, never with secrets.
+Response ErrorAnswer(const Request& req, int status, int code, const std::string& message);
+
+class Service {
+ public:
+  Service(const BackendSettings& settings, std::unique_ptr<Store> store, Rules rules);
+  Response Handle(const Request& req);
+  void SetBaseUrl(const std::string& url) { baseUrl_ = url; }
+
+ private:
+  // Who is asking: nobody (no token), a user, or an error answer (bad token).
+  struct Auth {
+    std::optional<Caller> caller;
+    std::optional<Response> refusal;
+    TokenRecord token;
+  };
+  Auth Authenticate(const Request& req);
+  std::optional<Json> Body(const Request& req, Response& refusal);
+
+  Response Accounts(const Request& req, const std::string& action);
+  Response SignUp(const Request& req, const Json& body);
+  Response SignIn(const Request& req, const Json& body);
+  Response SignInFacebook(const Request& req, const Json& body);
+  Response Refresh(const Request& req, const Json& body);
+  Response SessionAnswer(const UserRecord& user, const std::string& session);
+  Response VerifyToken(const Request& req);
+
+  Response Tree(const Request& req, const std::string& pathText);
+  Response TreeListen(const Request& req, const TreePath& path, const Auth& auth);
+  void Notify(const std::vector<TreeWrite>& writes);
+  bool Pending(const std::string& challenger, const std::string& challenged);
+
+  Response Storage(const Request& req, const std::string& path);
+  Response Messages(const Request& req, const std::string& rest);
+  Response Leaderboards(const Request& req, const std::string& rest);
+  Response GamesPlayerRoute(const Request& req);
+
+  Response Facebook(const Request& req, const std::string& rest);
+  std::optional<std::pair<std::string, std::string>> FacebookUser(const std::string& accessToken,
+                                                                  std::string& error);
+
+  BackendSettings settings_;
+  std::unique_ptr<Store> store_;
+  Rules rules_;
+  PasswordHasher hasher_;
+  std::string baseUrl_;
+
+  // Writes and listener changes of the tree go one at a time, so every listener
+  // sees the changes in the order they were acknowledged.
+  std::mutex treeLock_;
+  struct ListenGroup {
+    std::string last;  // the value last sent, as compact JSON
+    std::vector<std::weak_ptr<EventSink>> sinks;
+  };
+  std::map<std::string, ListenGroup> listeners_;
+
+  std::mutex messagesLock_;
+  std::map<std::string, std::vector<std::weak_ptr<EventSink>>> inboxes_;
+};
+
+int64_t NowSeconds();
+
+}  // namespace backend

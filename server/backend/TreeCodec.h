@@ -1,0 +1,21 @@
+#pragma once
+// The tree is kept as leaves: one row per scalar, keyed by its full path. These
+// turn a value into leaves and rows back into a value.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backend/JsonInput.h"
+
+namespace backend {
+
+// Leaves of `value` below `base` ("" for the root): (path, scalar JSON text).
+// Empty objects and nulls give no leaves.
+void FlattenTree(const std::string& base, const Json& value, std::vector<std::pair<std::string, std::string>>& out);
+
+// Rebuilds the value at `base` from leaf rows at or below it. A row whose text
+// does not decode to a scalar is skipped and counted in `broken`.
+Json AssembleTree(const std::string& base, const std::vector<std::pair<std::string, std::string>>& rows,
+                  int& broken);
+
+}  // namespace backend
