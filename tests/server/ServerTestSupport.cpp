@@ -41,6 +41,7 @@ Reply Call(const std::string& method, const std::string& url, const std::string&
   headers = curl_slist_append(headers, "Expect:");
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+  curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);  // send "..", do not tidy it away
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   if (method != "GET" && method != "DELETE") {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
@@ -61,7 +62,7 @@ Reply Call(const std::string& method, const std::string& url, const std::string&
   return reply;
 }
 
-std::string RawExchange(uint16_t port, const std::string& bytes) {
+std::string RawExchange(uint16_t port, const std::string& bytes, int listenMs) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
@@ -70,9 +71,10 @@ std::string RawExchange(uint16_t port, const std::string& bytes) {
   std::string out;
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
     timeval tv{5, 0};
+    if (listenMs) tv = {listenMs / 1000, (listenMs % 1000) * 1000};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     (void)!write(fd, bytes.data(), bytes.size());
-    shutdown(fd, SHUT_WR);
+    if (!listenMs) shutdown(fd, SHUT_WR);
     char buf[4096];
     ssize_t n;
     while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, size_t(n));

@@ -27,8 +27,9 @@ struct Reply {
 Reply Call(const std::string& method, const std::string& url, const std::string& body = "",
            const std::string& token = "", const std::string& contentType = "application/json");
 
-// Sends raw bytes on a fresh connection and returns whatever comes back.
-std::string RawExchange(uint16_t port, const std::string& bytes);
+// Sends raw bytes on a fresh connection and returns whatever comes back. With
+// `listenMs` the connection stays open for writing and is read for that long.
+std::string RawExchange(uint16_t port, const std::string& bytes, int listenMs = 0);
 
 backend::BackendSettings CheapSettings(const std::string& dataDir = "");
 
