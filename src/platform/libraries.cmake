@@ -27,3 +27,7 @@ set_source_files_properties(${TBM_IMGUI_SDLRENDERER} PROPERTIES COMPILE_OPTIONS 
 # Debug windows elsewhere draw with ImGui calls, so its headers are public.
 target_link_libraries(tbm_platform PUBLIC PkgConfig::TBM_IMGUI)
 target_include_directories(tbm_platform SYSTEM PRIVATE /usr/include/imgui/backends)
+
+# libcurl for the backend client; only src/platform/backend/ includes it.
+pkg_check_modules(TBM_CURL REQUIRED IMPORTED_TARGET libcurl)
+target_link_libraries(tbm_platform PRIVATE PkgConfig::TBM_CURL)
