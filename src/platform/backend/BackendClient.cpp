@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <random>
 
 #include "platform/backend/EventStreamParser.h"
 #include "platform/backend/HttpWorker.h"
+#include "platform/backend/LoopbackRedirect.h"
 #include "platform/backend/SessionFile.h"
 #include "platform/core/Log.h"
 
@@ -109,6 +111,9 @@ struct BackendClient::Impl : std::enable_shared_from_this<BackendClient::Impl> {
   int nextAuthListener = 1;
 
   std::atomic<int> nextListener{1};
+
+  std::mutex facebookLock;
+  std::unique_ptr<LoopbackRedirect> facebookRedirect;
 
   // Worker-thread state.
   StoredSession session;
@@ -414,6 +419,8 @@ BackendClient::BackendClient(BackendConfig config) : impl_(std::make_shared<Impl
 BackendClient::~BackendClient() {
   // Streams end; transfers still running complete as Cancelled through `post`.
   impl_->worker.reset();
+  std::lock_guard lock(impl_->facebookLock);
+  impl_->facebookRedirect.reset();
 }
 
 BackendUser BackendClient::CurrentUser() const {
@@ -669,6 +676,55 @@ void BackendClient::SetGamesPlayer(const std::string& displayName, const std::st
 std::string BackendClient::FacebookLoginUrl(const std::string& redirectUri, const std::string& state) const {
   return impl_->config.baseUrl + "/facebook/dialog/oauth?redirect_uri=" + Escape(redirectUri, false) +
          "&state=" + Escape(state, false);
+}
+
+void BackendClient::FacebookLogin(const std::function<bool(const std::string&)>& openLink, double timeoutSeconds,
+                                  Callback<BackendResult, std::string, std::string> done) {
+  auto fail = [this](Callback<BackendResult, std::string, std::string>& cb, Outcome outcome, const std::string& why) {
+    BackendResult r;
+    r.outcome = outcome;
+    r.message = why;
+    impl_->Deliver(cb, r, std::string(), std::string());
+  };
+  auto redirect = std::make_unique<LoopbackRedirect>();
+  if (!redirect->Listening()) {
+    fail(done, Outcome::Failed, "no loopback port for the login redirect");
+    return;
+  }
+  std::random_device random;
+  std::string state = std::to_string(random()) + std::to_string(random());
+  std::string url = FacebookLoginUrl(redirect->RedirectUri(), state);
+  if (!openLink || !openLink(url)) {
+    fail(done, Outcome::Failed, "the login page could not be opened");
+    return;
+  }
+  std::weak_ptr<Impl> weak = impl_;
+  redirect->Await(timeoutSeconds, [weak, state, done](bool arrived, LoopbackRedirect::Query q) {
+    auto impl = weak.lock();
+    if (!impl) return;
+    BackendResult r;
+    std::string token = q["access_token"], userId = q["user_id"];
+    if (!arrived) {
+      r.outcome = Outcome::Cancelled;
+      r.message = "Canceled";
+    } else if (q["state"] != state) {
+      r.message = "the login answer does not belong to this login";  // another page's redirect
+      token.clear();
+      userId.clear();
+    } else if (token.empty()) {
+      r.message = q.count("error") ? q["error"] : "the login was cancelled";
+    } else {
+      r.outcome = Outcome::Completed;
+    }
+    impl->Deliver(done, r, token, userId);
+  });
+  std::unique_ptr<LoopbackRedirect> previous;
+  {
+    std::lock_guard lock(impl_->facebookLock);
+    previous = std::move(impl_->facebookRedirect);
+    impl_->facebookRedirect = std::move(redirect);
+  }
+  previous.reset();  // its wait ends as cancelled
 }
 
 void BackendClient::GraphGet(const std::string& pathAndQuery, const std::string& accessToken,

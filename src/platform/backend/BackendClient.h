@@ -122,6 +122,11 @@ class BackendClient {
   // Facebook: the login page to open in the browser, and a Graph request
   // ("me?fields=id,first_name", "me/picture?type=square&height=128&width=128").
   std::string FacebookLoginUrl(const std::string& redirectUri, const std::string& state) const;
+  // The whole desktop login: opens the login page with `openLink` (the engine's
+  // link opener) and waits for its redirect to a loopback address of ours;
+  // `done(result, accessToken, userId)`. A new login replaces one still waiting.
+  void FacebookLogin(const std::function<bool(const std::string&)>& openLink, double timeoutSeconds,
+                     Callback<BackendResult, std::string, std::string> done);
   void GraphGet(const std::string& pathAndQuery, const std::string& accessToken,
                 Callback<BackendResult, std::string> done);
 

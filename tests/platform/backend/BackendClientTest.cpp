@@ -5,7 +5,10 @@
 #include <netinet/in.h>
 #include <unistd.h>
 
+#include <curl/curl.h>
+
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "BackendClientSupport.h"
@@ -246,16 +249,85 @@ TEST_F(BackendClientTest, AvatarsBoardsAndMessagesThroughTheClient) {
   EXPECT_EQ(inbox[0].data["Title"], "test title");
 }
 
-TEST_F(BackendClientTest, FacebookLoginThroughTheStandIn) {
+// The browser's part is played with curl: open the page, pick a test user,
+// follow the redirect back to the game.
+bool ActAsBrowser(const std::string& loginUrl, const std::string& user) {
+  std::string page;
+  CURL* curl = curl_easy_init();
+  auto collect = +[](char* d, size_t s, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(d, s * n);
+    return s * n;
+  };
+  curl_easy_setopt(curl, CURLOPT_URL, loginUrl.c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &page);
+  bool ok = curl_easy_perform(curl) == CURLE_OK;
+  // The page's form for this user, posted as the browser would.
+  std::string marker = "name=\"redirect_uri\" value=\"";
+  size_t at = page.find(marker);
+  if (!ok || at == std::string::npos) return false;
+  std::string redirect = page.substr(at + marker.size(), page.find('"', at + marker.size()) - at - marker.size());
+  std::string stateMarker = "name=\"state\" value=\"";
+  size_t st = page.find(stateMarker);
+  std::string state = page.substr(st + stateMarker.size(), page.find('"', st + stateMarker.size()) - st - stateMarker.size());
+  char* r = curl_easy_escape(curl, redirect.c_str(), 0);
+  std::string form = "user=" + user + "&redirect_uri=" + r + "&state=" + state;
+  curl_free(r);
+  std::string base = loginUrl.substr(0, loginUrl.find("/facebook/"));
+  std::string choose = base + "/facebook/dialog/choose";
+  page.clear();
+  curl_easy_setopt(curl, CURLOPT_URL, choose.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, form.c_str());
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_POSTREDIR, 0L);
+  ok = curl_easy_perform(curl) == CURLE_OK;
+  curl_easy_cleanup(curl);
+  return ok && page.find("Signed in") != std::string::npos;
+}
+
+TEST_F(BackendClientTest, FacebookLoginThroughTheStandInAndTheLoopbackRedirect) {
   auto c = Client();
-  std::string url = c->FacebookLoginUrl("http://127.0.0.1:4000/fb", "xyz");
-  EXPECT_EQ(url, server_.BaseUrl() + "/facebook/dialog/oauth?redirect_uri=http%3A%2F%2F127.0.0.1%3A4000%2Ffb&state=xyz");
-  // What the browser does when the player picks a test user.
+  std::string opened;
+  Waiter<BackendResult, std::string, std::string> login;
+  c->FacebookLogin([&](const std::string& url) { opened = url; return true; }, 10, login.Callback());
+  ASSERT_EQ(opened.rfind(server_.BaseUrl() + "/facebook/dialog/oauth?redirect_uri=http%3A%2F%2F127.0.0.1%3A", 0), 0u);
+  std::thread browser([&] { EXPECT_TRUE(ActAsBrowser(opened, "100002")); });
+  Wait(login);
+  browser.join();
+  auto [result, token, userId] = *login.got;
+  ASSERT_TRUE(result.ok()) << result.message;
+  EXPECT_EQ(userId, "100002");
+
   Waiter<BackendResult, std::string> me;
-  c->GraphGet("me?fields=id,first_name", "not-a-token", me.Callback());
+  c->GraphGet("me?fields=id,first_name", token, me.Callback());
   Wait(me);
-  EXPECT_EQ(std::get<0>(*me.got).outcome, Outcome::Failed);
-  EXPECT_EQ(std::get<0>(*me.got).message, "Invalid OAuth access token.");
+  EXPECT_EQ(Json::parse(std::get<1>(*me.got)), (Json{{"id", "100002"}, {"first_name", "Munch"}}));
+  Waiter<BackendResult, std::string> picture;
+  c->GraphGet("me/picture?type=square&height=128&width=128", token, picture.Callback());
+  Wait(picture);
+  EXPECT_EQ(std::get<1>(*picture.got).substr(1, 3), "PNG");
+  Waiter<BackendResult, BackendUser> in;
+  c->SignInWithFacebook(token, in.Callback());
+  Wait(in);
+  EXPECT_TRUE(std::get<0>(*in.got).ok());
+  EXPECT_EQ(std::get<1>(*in.got).displayName, "Munch Tester");
+
+  Waiter<BackendResult, std::string> refused;
+  c->GraphGet("me?fields=id", "not-a-token", refused.Callback());
+  Wait(refused);
+  EXPECT_EQ(std::get<0>(*refused.got).message, "Invalid OAuth access token.");
+}
+
+TEST_F(BackendClientTest, AFacebookLoginThatNeverReturnsEndsCancelled) {
+  auto c = Client();
+  Waiter<BackendResult, std::string, std::string> login;
+  c->FacebookLogin([](const std::string&) { return true; }, 0.3, login.Callback());
+  Wait(login);
+  EXPECT_EQ(std::get<0>(*login.got).outcome, Outcome::Cancelled);
+  Waiter<BackendResult, std::string, std::string> unopened;
+  c->FacebookLogin([](const std::string&) { return false; }, 5, unopened.Callback());
+  Wait(unopened);
+  EXPECT_EQ(std::get<0>(*unopened.got).outcome, Outcome::Failed);
 }
 
 }  // namespace
