@@ -6,9 +6,10 @@
 #include <chrono>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
-#include "backend/TreePath.h"
+#include "backend/BeastRequest.h"
 #include "platform/core/Log.h"
 
 namespace backend {
@@ -44,25 +45,6 @@ std::string ErrorBody(int status, const std::string& message) {
     if (static_cast<unsigned char>(c) >= 0x20) escaped += c;
   }
   return "{\"error\":{\"code\":0,\"status\":" + std::to_string(status) + ",\"message\":\"" + escaped + "\"}}";
-}
-
-bool ParseTarget(std::string_view target, Request& req) {
-  size_t q = target.find('?');
-  if (!PercentDecode(target.substr(0, q), req.path, false)) return false;
-  if (q == std::string_view::npos) return true;
-  std::string_view rest = target.substr(q + 1);
-  while (!rest.empty()) {
-    size_t amp = rest.find('&');
-    std::string_view pair = rest.substr(0, amp);
-    size_t eq = pair.find('=');
-    std::string key, value;
-    if (!PercentDecode(pair.substr(0, eq), key, true)) return false;
-    if (eq != std::string_view::npos && !PercentDecode(pair.substr(eq + 1), value, true)) return false;
-    if (!key.empty()) req.query[key] = value;
-    if (amp == std::string_view::npos) break;
-    rest.remove_prefix(amp + 1);
-  }
-  return true;
 }
 
 }  // namespace
@@ -145,17 +127,11 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
     }
     auto& msg = parser_->get();
     Request req;
-    req.method = std::string(msg.method_string());
-    if (!ParseTarget(std::string_view(msg.target().data(), msg.target().size()), req)) {
+    if (!FromBeast(msg, req)) {
       engine::Log::Warning("backend: 400 broken escape in request target");
       Respond(400, ErrorBody(400, "broken escape in the address"), false);
       return;
     }
-    req.authorization = std::string(msg[http::field::authorization]);
-    req.contentType = std::string(msg[http::field::content_type]);
-    req.accept = std::string(msg[http::field::accept]);
-    req.lastEventId = std::string(msg["Last-Event-ID"]);
-    req.body = std::move(msg.body());
     keepAlive_ = msg.keep_alive();
     net::post(*server_.pool, [self = shared_from_this(), req = std::move(req)] {
       Response resp;

@@ -22,6 +22,8 @@ std::optional<Json> ParseJson(std::string_view text, int maxDepth, std::string& 
     error = "nesting deeper than " + std::to_string(maxDepth);
   } catch (const Json::parse_error& e) {
     error = "malformed JSON at byte " + std::to_string(e.byte);
+  } catch (const Json::exception&) {
+    error = "malformed JSON: a number out of range";  // "1e999"
   }
   return std::nullopt;
 }

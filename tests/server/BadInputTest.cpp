@@ -27,6 +27,7 @@ TEST_F(BadInputTest, EachBadRequestGetsItsOwnClearError) {
       {"malformed JSON", "PUT", node + "/UserName", "{\"a\":", a.idToken, 400, "malformed JSON"},
       {"trailing garbage", "PUT", node + "/UserName", "\"x\" y", a.idToken, 400, "malformed JSON"},
       {"invalid UTF-8", "PUT", node + "/UserName", "\"\xff\xfe\"", a.idToken, 400, "malformed JSON"},
+      {"number out of range", "PUT", "/v1/db/UserAnonymousCount", "1e999", "", 400, "number out of range"},
       {"deep nesting", "PUT", node + "/UserFriends", std::string(17, '[') + std::string(17, ']'), a.idToken, 400,
        "nesting deeper than 16"},
       {"very deep nesting", "PUT", node + "/UserFriends", std::string(200000, '['), a.idToken, 400,
