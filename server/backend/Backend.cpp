@@ -28,6 +28,7 @@ Rules LoadRules(const BackendSettings& s) {
 }
 
 std::unique_ptr<Store> OpenStore(const BackendSettings& s) {
+  if (!s.postgres.empty()) return OpenPostgresStore(s.postgres);
   if (s.dataDir.empty()) return OpenSqliteStore("");
   std::error_code ec;
   std::filesystem::create_directories(s.dataDir, ec);
@@ -45,10 +46,18 @@ Backend::Backend(BackendSettings settings) : settings_(std::move(settings)) {
   } catch (const StoreError& e) {
     throw std::runtime_error(std::string("backend: ") + e.what());
   }
+  Store* shared = store.get();
   service_ = std::make_unique<Service>(settings_, std::move(store), std::move(rules));
+  Service* service = service_.get();
+  shared->WatchChanges([service](const std::vector<std::string>& paths, bool messages) {
+    service->OnExternalChange(paths, messages);
+  });
 }
 
-Backend::~Backend() { Stop(); }
+Backend::~Backend() {
+  Stop();
+  service_->StopWatching();
+}
 
 uint16_t Backend::Start() {
   HttpLimits limits;

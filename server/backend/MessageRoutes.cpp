@@ -1,5 +1,7 @@
 // Messages to a user: stored, then streamed to the addressee's open inboxes;
 // an inbox opened later gets what came after the last id it saw.
+#include <algorithm>
+
 #include "backend/Service.h"
 
 namespace backend {
@@ -32,10 +34,10 @@ Response Service::Messages(const Request& req, const std::string& rest) {
     r.stream = [this, uid, after, expiry = auth.token.expires](std::shared_ptr<EventSink> sink) {
       sink->SetExpiry(expiry);
       std::lock_guard lock(messagesLock_);
-      for (auto& m : store_->MessagesAfter(uid, after, 100)) sink->Send(MessageEvent(m));
       auto& inbox = inboxes_[uid];
-      std::erase_if(inbox, [](auto& w) { return w.expired(); });
-      inbox.push_back(sink);
+      std::erase_if(inbox, [](auto& w) { return w.sink.expired(); });
+      inbox.push_back({sink, after});
+      DeliverInbox(uid);
     };
     return r;
   }
@@ -56,15 +58,52 @@ Response Service::Messages(const Request& req, const std::string& rest) {
   std::string to = (*body)["to"];
   if (!store_->FindUser(to)) return ErrorAnswer(req, 404, kUserNotFound, "no such addressee");
   std::lock_guard lock(messagesLock_);
-  StoredMessage m{store_->AddMessage(to, uid, data), uid, data};
-  auto it = inboxes_.find(to);
-  if (it != inboxes_.end()) {
+  int64_t id = store_->AddMessage(to, uid, data);
+  DeliverInbox(to);
+  return JsonAnswer(200, {{"id", id}});
+}
+
+// With messagesLock_ held: sends each open inbox of `uid` what it has not had yet.
+void Service::DeliverInbox(const std::string& uid) {
+  auto it = inboxes_.find(uid);
+  if (it == inboxes_.end()) return;
+  auto& inbox = it->second;
+  std::erase_if(inbox, [](auto& w) {
+    auto s = w.sink.lock();
+    return !s || !s->IsOpen();
+  });
+  if (inbox.empty()) {
+    inboxes_.erase(it);
+    return;
+  }
+  int64_t from = inbox.front().lastId;
+  for (auto& w : inbox) from = std::min(from, w.lastId);
+  for (auto& m : store_->MessagesAfter(uid, from, 100)) {
     std::string event = MessageEvent(m);
-    for (auto& w : it->second) {
-      if (auto sink = w.lock()) sink->Send(event);
+    for (auto& w : inbox) {
+      if (m.id <= w.lastId) continue;
+      if (auto sink = w.sink.lock()) sink->Send(event);
+      w.lastId = m.id;
     }
   }
-  return JsonAnswer(200, {{"id", m.id}});
+}
+
+void Service::OnExternalChange(const std::vector<std::string>& paths, bool messages) {
+  if (!paths.empty()) {
+    std::vector<TreeWrite> changed;
+    for (auto& p : paths) {
+      std::string error;
+      if (auto path = ParseTreePath(p, error)) changed.push_back({*path, Json()});
+    }
+    std::lock_guard lock(treeLock_);
+    Notify(changed);
+  }
+  if (messages) {
+    std::lock_guard lock(messagesLock_);
+    std::vector<std::string> open;
+    for (auto& [uid, sinks] : inboxes_) open.push_back(uid);
+    for (auto& uid : open) DeliverInbox(uid);
+  }
 }
 
 }  // namespace backend

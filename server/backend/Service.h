@@ -39,6 +39,9 @@ class Service {
   Service(const BackendSettings& settings, std::unique_ptr<Store> store, Rules rules);
   Response Handle(const Request& req);
   void SetBaseUrl(const std::string& url) { baseUrl_ = url; }
+  // Another node changed these tree paths (and perhaps sent messages).
+  void OnExternalChange(const std::vector<std::string>& paths, bool messages);
+  void StopWatching() { store_->StopWatching(); }
 
  private:
   // Who is asking: nobody (no token), a user, or an error answer (bad token).
@@ -88,7 +91,12 @@ class Service {
   std::map<std::string, ListenGroup> listeners_;
 
   std::mutex messagesLock_;
-  std::map<std::string, std::vector<std::weak_ptr<EventSink>>> inboxes_;
+  struct InboxSink {
+    std::weak_ptr<EventSink> sink;
+    int64_t lastId = 0;  // the last message it was sent
+  };
+  std::map<std::string, std::vector<InboxSink>> inboxes_;
+  void DeliverInbox(const std::string& uid);
 };
 
 int64_t NowSeconds();

@@ -17,7 +17,7 @@ std::string LoadSettingsFile(const std::string& path, BackendSettings& s) {
   if (!j) return path + ": " + error;
   if (!OnlyMembers(*j, {"hashOpsLimit", "hashMemLimit", "maxConcurrentHashes", "idTokenSeconds",
                         "refreshTokenSeconds", "maxConnections", "keepAliveSeconds", "workerThreads",
-                        "boards", "facebookUsers", "facebookGraphUrl"},
+                        "boards", "facebookUsers", "facebookGraphUrl", "postgres"},
                    error))
     return path + ": " + error;
   try {
@@ -33,6 +33,7 @@ std::string LoadSettingsFile(const std::string& path, BackendSettings& s) {
     num("keepAliveSeconds", s.keepAliveSeconds);
     num("workerThreads", s.workerThreads);
     if (j->contains("boards")) s.boards = (*j)["boards"].get<std::vector<std::string>>();
+    if (j->contains("postgres")) s.postgres = (*j)["postgres"].get<std::string>();
     if (j->contains("facebookGraphUrl")) s.facebookGraphUrl = (*j)["facebookGraphUrl"].get<std::string>();
     if (j->contains("facebookUsers")) {
       s.facebookUsers.clear();

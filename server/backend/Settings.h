@@ -19,6 +19,7 @@ struct BackendSettings {
   std::string listenAddress = "127.0.0.1";
   uint16_t port = 0;  // 0: the system picks one; Backend::Port() reports it
   std::string dataDir;  // holds backend.sqlite; empty: an in-memory store (tests only)
+  std::string postgres;  // libpq connection string; set: PostgreSQL instead of SQLite in dataDir
   std::string rulesFile;  // empty: the built-in rules
   int workerThreads = 4;
 

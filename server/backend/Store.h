@@ -2,6 +2,7 @@
 // Where the backend keeps its records. Every call that returns without an
 // error has reached stable storage; a failure raises StoreError.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -97,9 +98,18 @@ class Store {
   // The last challenge a player wrote: whom, and when (seconds since the epoch).
   virtual void SetChallenge(const std::string& challenger, const std::string& challenged, int64_t at) = 0;
   virtual std::optional<std::pair<std::string, int64_t>> GetChallenge(const std::string& challenger) = 0;
+
+  // Stores shared by several backend nodes report what the others changed: tree
+  // paths written and whether messages arrived. Called on a thread of the store.
+  using ChangeWatcher = std::function<void(const std::vector<std::string>& treePaths, bool messages)>;
+  virtual void WatchChanges(ChangeWatcher) {}
+  // Ends the watching thread; no watcher call runs after this returns.
+  virtual void StopWatching() {}
 };
 
 // SQLite in WAL mode with synchronous=FULL; `file` empty opens an in-memory store.
 std::unique_ptr<Store> OpenSqliteStore(const std::string& file);
+// PostgreSQL, for several backend nodes on one database ("host=/run/pg dbname=tbm").
+std::unique_ptr<Store> OpenPostgresStore(const std::string& conninfo);
 
 }  // namespace backend

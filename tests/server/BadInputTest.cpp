@@ -57,9 +57,9 @@ TEST_F(BadInputTest, EachBadRequestGetsItsOwnClearError) {
   Reply big = Call("PUT", Url(node + "/UserName"), "\"" + std::string(300 * 1024, 'x') + "\"", a.idToken);
   EXPECT_EQ(big.status, 413);
 
-  std::string garbage = RawExchange(server_->Port(), "HELLO THERE\r\n\r\n");
+  std::string garbage = RawExchange(Port(), "HELLO THERE\r\n\r\n");
   EXPECT_EQ(garbage.rfind("HTTP/1.1 400", 0), 0u) << garbage;
-  std::string hugeHeader = RawExchange(server_->Port(), "GET /health HTTP/1.1\r\nX-Big: " +
+  std::string hugeHeader = RawExchange(Port(), "GET /health HTTP/1.1\r\nX-Big: " +
                                                             std::string(20000, 'a') + "\r\n\r\n");
   EXPECT_EQ(hugeHeader.rfind("HTTP/1.1 400", 0), 0u) << hugeHeader.substr(0, 100);
 
@@ -92,9 +92,9 @@ TEST_F(BadInputTest, AFloodOfConnectionsIsTurnedAwayAndSilentOnesTimeOut) {
   settings.requestTimeoutSeconds = 1;
   Start(settings);
   std::vector<int> idle;
-  for (int i = 0; i < 8; ++i) idle.push_back(Connect(server_->Port()));
+  for (int i = 0; i < 8; ++i) idle.push_back(Connect(Port()));
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  std::string turnedAway = RawExchange(server_->Port(), "GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::string turnedAway = RawExchange(Port(), "GET /health HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(turnedAway.rfind("HTTP/1.1 503", 0), 0u) << turnedAway;
   EXPECT_NE(turnedAway.find("too many connections"), std::string::npos);
   // Connections that say nothing are closed after the request timeout.

@@ -113,9 +113,8 @@ std::vector<std::string> SafeLog::Lines() const {
 }
 
 void BackendTest::Start(backend::BackendSettings settings) {
-  server_.reset();
-  server_ = std::make_unique<backend::Backend>(settings);
-  server_->Start();
+  nodes_.reset();
+  nodes_ = std::make_unique<testing_support::BackendNodes>(settings);
 }
 
 Account BackendTest::SignUp(const std::string& email, const std::string& password) {

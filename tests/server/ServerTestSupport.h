@@ -10,6 +10,7 @@
 
 #include "backend/Backend.h"
 #include "backend/JsonInput.h"
+#include "fixtures/BackendNodes.h"
 
 namespace server_test {
 
@@ -55,10 +56,13 @@ class BackendTest : public ::testing::Test {
  protected:
   void SetUp() override { Start(CheapSettings()); }
   void Start(backend::BackendSettings settings);
-  std::string Url(const std::string& path) const { return server_->BaseUrl() + path; }
+  // With two nodes, successive calls go to alternate nodes.
+  std::string Url(const std::string& path) { return nodes_->Url(calls_++) + path; }
+  uint16_t Port() { return nodes_->Node(0).Port(); }
   Account SignUp(const std::string& email, const std::string& password = "secret-1");
 
-  std::unique_ptr<backend::Backend> server_;
+  std::unique_ptr<testing_support::BackendNodes> nodes_;
+  int calls_ = 0;
 };
 
 // A temporary folder removed at the end of the test.

@@ -57,7 +57,7 @@ TEST_F(StorageTest, MessagesAreStoredAndStreamedToTheAddressee) {
   EXPECT_EQ(Call("POST", Url("/v1/messages"), Json{{"to", b.uid}, {"data", {{"x", 1}}}}.dump(), a.idToken).status, 400);
 
   // The stream of a message box starts with what is stored; read it raw.
-  std::string raw = RawExchange(server_->Port(), "GET /v1/messages/stream HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+  std::string raw = RawExchange(Port(), "GET /v1/messages/stream HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
                                                     b.idToken + "\r\n\r\n", 300);
   EXPECT_NE(raw.find("text/event-stream"), std::string::npos) << raw;
   EXPECT_NE(raw.find("event: message\ndata: {\"data\":{\"Body\":\"Test body\",\"Title\":\"test title\"},\"from\":\"" +

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "backend/Backend.h"
+#include "fixtures/BackendNodes.h"
 #include "platform/backend/BackendClient.h"
 
 namespace backend_client_test {

@@ -37,9 +37,10 @@ class TempFolder {
 
 class BackendClientTest : public ::testing::Test {
  protected:
-  BackendClientTest() : server_(CheapBackend()) { server_.Start(); }
+  BackendClientTest() : nodes_(CheapBackend()) {}
+  // Each new client talks to the next node.
   std::unique_ptr<BackendClient> Client(const std::string& dataDir = "") {
-    return std::make_unique<BackendClient>(ClientConfig(server_.BaseUrl(), queue_, dataDir));
+    return std::make_unique<BackendClient>(ClientConfig(nodes_.Url(clients_++), queue_, dataDir));
   }
   // Signs up (or in) and waits for the answer.
   BackendResult SignUp(BackendClient& c, const std::string& email, const std::string& password = "secret-1") {
@@ -65,7 +66,8 @@ class BackendClientTest : public ::testing::Test {
   }
 
   MainQueue queue_;
-  backend::Backend server_;
+  testing_support::BackendNodes nodes_;
+  int clients_ = 0;
 };
 
 TEST_F(BackendClientTest, AccountResultsCarryTheServiceCodes) {
@@ -290,7 +292,7 @@ TEST_F(BackendClientTest, FacebookLoginThroughTheStandInAndTheLoopbackRedirect) 
   std::string opened;
   Waiter<BackendResult, std::string, std::string> login;
   c->FacebookLogin([&](const std::string& url) { opened = url; return true; }, 10, login.Callback());
-  ASSERT_EQ(opened.rfind(server_.BaseUrl() + "/facebook/dialog/oauth?redirect_uri=http%3A%2F%2F127.0.0.1%3A", 0), 0u);
+  ASSERT_EQ(opened.rfind(nodes_.Url(0) + "/facebook/dialog/oauth?redirect_uri=http%3A%2F%2F127.0.0.1%3A", 0), 0u);
   std::thread browser([&] { EXPECT_TRUE(ActAsBrowser(opened, "100002")); });
   Wait(login);
   browser.join();

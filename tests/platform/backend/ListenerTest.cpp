@@ -40,10 +40,9 @@ void Write(MainQueue& queue, const std::function<void(BackendClient::Callback<Ba
 
 TEST(ListenerTest, TheChallengedPlayerHearsSetMergeAndDeleteInOrder) {
   MainQueue queue;
-  backend::Backend server(CheapBackend());
-  server.Start();
-  Player a = SignedIn(server.BaseUrl(), queue, "a@example.com");
-  Player b = SignedIn(server.BaseUrl(), queue, "b@example.com");
+  testing_support::BackendNodes nodes(CheapBackend());  // with two nodes, the players use different ones
+  Player a = SignedIn(nodes.Url(0), queue, "a@example.com");
+  Player b = SignedIn(nodes.Url(1), queue, "b@example.com");
 
   std::vector<Json> heard;
   a.client->Listen(a.uid, [&](BackendResult r, const Json& v) {
@@ -69,9 +68,13 @@ TEST(ListenerTest, AListenerSurvivesTokenRefreshesAndAServerRestartWithoutRepeat
   MainQueue queue;
   auto settings = CheapBackend(dir);
   settings.idTokenSeconds = 2;  // the stream ends with its token; the client refreshes
-  auto server = std::make_unique<backend::Backend>(settings);
-  uint16_t port = server->Start();
-  Player a = SignedIn(server->BaseUrl(), queue, "a@example.com", dir + "/client");
+  testing_support::BackendNodes nodes(settings);
+  Player a = SignedIn(nodes.Url(0), queue, "a@example.com", dir + "/client");
+  // With two nodes, a second client writes through the other one.
+  auto writer = std::make_unique<BackendClient>(ClientConfig(nodes.Url(1), queue));
+  bool writerIn = false;
+  writer->SignIn("a@example.com", "secret-1", [&](BackendResult r, BackendUser) { writerIn = r.ok(); });
+  ASSERT_TRUE(queue.RunUntil([&] { return writerIn; }));
   auto idToken = [&] {
     std::ifstream in(dir + "/client/" + BackendClient::SessionFileName());
     return Json::parse(in, nullptr, false).value("idToken", "");
@@ -90,29 +93,24 @@ TEST(ListenerTest, AListenerSurvivesTokenRefreshesAndAServerRestartWithoutRepeat
 
   queue.RunFor(3.5);  // the ID token runs out at least once; the stream comes back
   EXPECT_NE(idToken(), firstToken) << "the token was refreshed";
-  Write(queue, [&](auto done) { a.client->Set(a.uid + "/UserName", "two", done); });
+  Write(queue, [&](auto done) { writer->Set(a.uid + "/UserName", "two", done); });
   ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 3; }));
 
-  server.reset();  // the server goes away and comes back on the same port with the same data
-  queue.RunFor(0.3);
-  settings.port = port;
-  server = std::make_unique<backend::Backend>(settings);
-  server->Start();
-  Write(queue, [&](auto done) { a.client->Set(a.uid + "/UserName", "three", done); });
+  // The server goes away and comes back on the same port with the same data.
+  nodes.Restart([&] { queue.RunFor(0.3); });
+  Write(queue, [&](auto done) { writer->Set(a.uid + "/UserName", "three", done); });
   ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 4; }));
   queue.RunFor(0.5);
   EXPECT_EQ(heard, (std::vector<Json>{Json(), "one", "two", "three"}));
   EXPECT_TRUE(failures.empty()) << failures[0].message;
-  server.reset();
   std::filesystem::remove_all(dir);
 }
 
 TEST(ListenerTest, AReadRefusalIsHeardOnceAsAFailure) {
   MainQueue queue;
-  backend::Backend server(CheapBackend());
-  server.Start();
-  Player a = SignedIn(server.BaseUrl(), queue, "a@example.com");
-  Player b = SignedIn(server.BaseUrl(), queue, "b@example.com");
+  testing_support::BackendNodes nodes(CheapBackend());  // with two nodes, the players use different ones
+  Player a = SignedIn(nodes.Url(0), queue, "a@example.com");
+  Player b = SignedIn(nodes.Url(1), queue, "b@example.com");
   std::vector<BackendResult> results;
   b.client->Listen(a.uid + "/Challenge", [&](BackendResult r, const Json&) { results.push_back(r); });
   ASSERT_TRUE(queue.RunUntil([&] { return !results.empty(); }));
