@@ -189,22 +189,15 @@ class PostgresStore : public Store {
     db_.Run("BEGIN");
     try {
       for (auto& w : writes) {
-        std::string base = w.path.Text();
-        if (base.empty()) {
-          db_.Run("DELETE FROM tree");
-        } else {
-          db_.Run("DELETE FROM tree WHERE path=$1 OR (path>$2 AND path<$3)", {P(base), P(base + "/"), P(base + "0")});
-          std::string prefix;
-          for (size_t i = 0; i + 1 < w.path.segments.size(); ++i) {
-            prefix += (i ? "/" : "") + w.path.segments[i];
-            db_.Run("DELETE FROM tree WHERE path=$1", {P(prefix)});
-          }
-        }
-        std::vector<std::pair<std::string, std::string>> leaves;
-        FlattenTree(base, w.value, leaves);
-        for (auto& [p, text] : leaves) db_.Run("INSERT INTO tree VALUES($1,$2)", {P(p), P(text)});
-        db_.Run("INSERT INTO tree_changes(path) VALUES($1)", {P(base)});
+        TreeRowChanges c = RowChanges(w.path, w.value);
+        if (c.base.empty()) db_.Run("DELETE FROM tree");
+        else db_.Run("DELETE FROM tree WHERE path=$1 OR (path>$2 AND path<$3)", {P(c.base), P(c.base + "/"), P(c.base + "0")});
+        for (auto& a : c.ancestors) db_.Run("DELETE FROM tree WHERE path=$1", {P(a)});
+        for (auto& [p, text] : c.leaves) db_.Run("INSERT INTO tree VALUES($1,$2)", {P(p), P(text)});
+        db_.Run("INSERT INTO tree_changes(path) VALUES($1)", {P(c.base)});
       }
+      // The log only needs to reach back as far as the slowest watcher.
+      if (++writes_ % 1000 == 0) db_.Run("DELETE FROM tree_changes WHERE seq < (SELECT max(seq) - 100000 FROM tree_changes)");
       db_.Run("NOTIFY tbm_wake");
       db_.Run("COMMIT");
     } catch (...) {
@@ -366,6 +359,7 @@ class PostgresStore : public Store {
   std::mutex mutex_;
   std::atomic<bool> stopping_{false};
   std::thread watcher_;
+  uint64_t writes_ = 0;
 };
 
 }  // namespace

@@ -283,24 +283,15 @@ class SqliteStore : public Store {
   }
 
   void WriteLocked(const TreeWrite& w) {
-    std::string base = w.path.Text();
-    if (base.empty()) {
+    TreeRowChanges c = RowChanges(w.path, w.value);
+    if (c.base.empty()) {
       Exec("DELETE FROM tree");
     } else {
       Statement(db_, "DELETE FROM tree WHERE path=? OR (path>? AND path<?)")
-          .Bind(1, base).Bind(2, base + "/").Bind(3, base + "0").Step();
-      // A scalar at an ancestor gives way to the new subtree.
-      std::string prefix;
-      for (size_t i = 0; i + 1 < w.path.segments.size(); ++i) {
-        prefix += (i ? "/" : "") + w.path.segments[i];
-        Statement(db_, "DELETE FROM tree WHERE path=?").Bind(1, prefix).Step();
-      }
+          .Bind(1, c.base).Bind(2, c.base + "/").Bind(3, c.base + "0").Step();
     }
-    std::vector<std::pair<std::string, std::string>> leaves;
-    FlattenTree(base, w.value, leaves);
-    for (auto& [path, text] : leaves) {
-      Statement(db_, "INSERT INTO tree VALUES(?,?)").Bind(1, path).Bind(2, text).Step();
-    }
+    for (auto& a : c.ancestors) Statement(db_, "DELETE FROM tree WHERE path=?").Bind(1, a).Step();
+    for (auto& [path, text] : c.leaves) Statement(db_, "INSERT INTO tree VALUES(?,?)").Bind(1, path).Bind(2, text).Step();
   }
 
   sqlite3* db_ = nullptr;

@@ -66,4 +66,16 @@ Json AssembleTree(const std::string& base, const std::vector<std::pair<std::stri
   return result;
 }
 
+TreeRowChanges RowChanges(const TreePath& path, const Json& value) {
+  TreeRowChanges c;
+  c.base = path.Text();
+  std::string prefix;
+  for (size_t i = 0; i + 1 < path.segments.size(); ++i) {
+    prefix += (i ? "/" : "") + path.segments[i];
+    c.ancestors.push_back(prefix);
+  }
+  FlattenTree(c.base, value, c.leaves);
+  return c;
+}
+
 }  // namespace backend

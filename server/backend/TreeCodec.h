@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backend/JsonInput.h"
+#include "backend/TreePath.h"
 
 namespace backend {
 
@@ -17,5 +18,14 @@ void FlattenTree(const std::string& base, const Json& value, std::vector<std::pa
 // does not decode to a scalar is skipped and counted in `broken`.
 Json AssembleTree(const std::string& base, const std::vector<std::pair<std::string, std::string>>& rows,
                   int& broken);
+
+// What one write does to the rows: drop the subtree at `base` ("" the whole
+// tree) and every scalar at an ancestor, then add the new leaves.
+struct TreeRowChanges {
+  std::string base;
+  std::vector<std::string> ancestors;
+  std::vector<std::pair<std::string, std::string>> leaves;
+};
+TreeRowChanges RowChanges(const TreePath& path, const Json& value);
 
 }  // namespace backend

@@ -156,22 +156,24 @@ struct BackendClient::Impl : std::enable_shared_from_this<BackendClient::Impl> {
   }
 
   void NotifyAuth() {
-    BackendUser user = session.user;
     std::lock_guard lock(authListenersLock);
-    for (auto& [id, cb] : authListeners) {
-      Post([self = weak_from_this(), id = id, user] {
-        auto impl = self.lock();
-        if (!impl) return;
-        Callback<const BackendUser&> cb;
-        {
-          std::lock_guard lock(impl->authListenersLock);
-          auto it = impl->authListeners.find(id);
-          if (it == impl->authListeners.end()) return;
-          cb = it->second;
-        }
-        cb(user);
-      });
-    }
+    for (auto& [id, cb] : authListeners) PostAuthState(id, session.user);
+  }
+
+  // Tells one state listener about `user` on the main thread, unless it was removed by then.
+  void PostAuthState(int id, BackendUser user) {
+    Post([self = weak_from_this(), id, user = std::move(user)] {
+      auto impl = self.lock();
+      if (!impl) return;
+      Callback<const BackendUser&> cb;
+      {
+        std::lock_guard lock(impl->authListenersLock);
+        auto it = impl->authListeners.find(id);
+        if (it == impl->authListeners.end()) return;
+        cb = it->second;
+      }
+      cb(user);
+    });
   }
 
   // Runs `then` once the ID token is fresh, or once a refresh has failed.
@@ -435,18 +437,7 @@ int BackendClient::AddAuthStateListener(Callback<const BackendUser&> listener) {
     id = impl_->nextAuthListener++;
     impl_->authListeners[id] = listener;
   }
-  impl_->Post([self = std::weak_ptr<Impl>(impl_), id, user = CurrentUser()] {
-    auto impl = self.lock();
-    if (!impl) return;
-    Callback<const BackendUser&> cb;
-    {
-      std::lock_guard lock(impl->authListenersLock);
-      auto it = impl->authListeners.find(id);
-      if (it == impl->authListeners.end()) return;
-      cb = it->second;
-    }
-    cb(user);
-  });
+  impl_->PostAuthState(id, CurrentUser());
   return id;
 }
 

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <deque>
+#include <filesystem>
+#include <string>
 #include <functional>
 #include <mutex>
 
@@ -13,6 +15,20 @@
 #include "platform/backend/BackendClient.h"
 
 namespace backend_client_test {
+
+// A temporary folder removed at the end of the test.
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/tbm-client-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 class MainQueue {
  public:

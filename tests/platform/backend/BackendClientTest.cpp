@@ -22,19 +22,6 @@ using engine::BackendUser;
 using engine::Json;
 using engine::Outcome;
 
-class TempFolder {
- public:
-  TempFolder() {
-    char pattern[] = "/tmp/tbm-client-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 class BackendClientTest : public ::testing::Test {
  protected:
   BackendClientTest() : nodes_(CheapBackend()) {}

@@ -63,8 +63,8 @@ TEST(ListenerTest, TheChallengedPlayerHearsSetMergeAndDeleteInOrder) {
 }
 
 TEST(ListenerTest, AListenerSurvivesTokenRefreshesAndAServerRestartWithoutRepeats) {
-  char pattern[] = "/tmp/tbm-listen-XXXXXX";
-  std::string dir = mkdtemp(pattern);
+  TempFolder folder;
+  const std::string& dir = folder.path();
   MainQueue queue;
   auto settings = CheapBackend(dir);
   settings.idTokenSeconds = 2;  // the stream ends with its token; the client refreshes
@@ -103,7 +103,6 @@ TEST(ListenerTest, AListenerSurvivesTokenRefreshesAndAServerRestartWithoutRepeat
   queue.RunFor(0.5);
   EXPECT_EQ(heard, (std::vector<Json>{Json(), "one", "two", "three"}));
   EXPECT_TRUE(failures.empty()) << failures[0].message;
-  std::filesystem::remove_all(dir);
 }
 
 TEST(ListenerTest, AReadRefusalIsHeardOnceAsAFailure) {
