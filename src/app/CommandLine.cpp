@@ -12,7 +12,7 @@ bool ParseNumber(const std::string& text, T& out) {
 
 std::string UsageText() {
   return "usage: tabbymunch [options]\n"
-         "  --scene NAME     scene to open (default: Empty)\n"
+         "  --scene NAME     scene to open (default: Start, the game from its logo)\n"
          "  --frames N       stop after N frames\n"
          "  --headless       run without a window\n"
          "  --screenshot FILE  save the last frame as PNG\n"
@@ -21,6 +21,7 @@ std::string UsageText() {
          "  --seed N         fix the random sequence\n"
          "  --offline        behave as if there were no network\n"
          "  --level N        start simple level N (in the Main scene)\n"
+         "  --now \"YYYY-MM-DD HH:MM\"  the local date and time the game starts at\n"
          "  --autoplay       a built-in player plays the level and reports how it went\n"
          "  --verbose        print debug lines too\n"
          "  --help           this text\n";
@@ -58,6 +59,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.level = n;
+    } else if (a == "--now") {
+      if (!value(v)) return r;
+      o.now = engine::Clock::Parse(v);
+      if (!o.now) {
+        r.error = "--now needs a date and time as \"YYYY-MM-DD HH:MM\", not '" + v + "'";
+        return r;
+      }
     } else if (a == "--scene") {
       if (!value(o.scene)) return r;
     } else if (a == "--screenshot") {

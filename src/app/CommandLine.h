@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Clock.h"
+
 struct CommandLine {
-  std::string scene = "Empty";
+  std::string scene;  // empty: the first scene, or "Main" with --level / --autoplay
   std::optional<int64_t> frames;
   bool headless = false;
   std::string screenshot;
@@ -17,6 +19,7 @@ struct CommandLine {
   bool offline = false;  // the network counts as unreachable
   std::optional<int> level;  // start this simple level at once
   bool autoplay = false;     // a built-in player plays
+  std::optional<engine::LocalDateTime> now;  // the date and time the game reads at start
   bool help = false;
 };
 

@@ -18,12 +18,25 @@
 #include "platform/Engine.h"
 #include "platform/animation/MediaComponents.h"
 #include "app/demos/AnimationDemo.h"
+#include "app/demos/PopupDemoScene.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/physics/PhysicsRegistration.h"
 #include "platform/render/RenderRegistration.h"
 #include "app/demos/UiDemoScene.h"
 #include "shell/player/SettingsManager.h"
+#include "shell/scenes/QuitOnEscapeOrBack.h"
+#include "shell/scenes/SceneManagerTool.h"
+#include "shell/screens/BackScreen.h"
+#include "shell/screens/BaseScreen.h"
+#include "shell/screens/HomeSlotScreen.h"
+#include "shell/screens/PreloadingScreen.h"
 #include "shell/screens/ScreenManager.h"
+#include "shell/screens/VersionController.h"
+#include "shell/screens/popups/MessagePopup.h"
+#include "shell/screens/popups/NoInternetConnectionPopup.h"
+#include "shell/screens/popups/PopupsManager.h"
+#include "shell/screens/startup/FirstScene.h"
+#include "shell/screens/startup/Loading.h"
 #include "shell/ui/FloatingTextController.h"
 #include "shell/ui/ScreenEffects.h"
 
@@ -31,6 +44,7 @@ void RegisterScenes() {
   // The built-in "Empty" scene is always there; game scenes join it here.
   engine::RegisterAnimationDemo();
   engine::ui::RegisterUiDemoScene();
+  RegisterPopupDemoScene();
 }
 
 void RegisterComponents() {
@@ -40,7 +54,19 @@ void RegisterComponents() {
   engine::RegisterRenderComponents();
 
   ComponentRegistry::Register<SettingsManager>("SettingsManager");
+  ComponentRegistry::Register<FirstScene>("FirstScene");
+  ComponentRegistry::Register<Loading>("Loading");
   ComponentRegistry::Register<ScreenManager>("ScreenManager");
+  ComponentRegistry::Register<BaseScreen>("BaseScreen");
+  ComponentRegistry::Register<PreloadingScreen>("PreloadingScreen");
+  ComponentRegistry::Register<HomeSlotScreen>("HomeSlotScreen");
+  ComponentRegistry::Register<VersionController>("VersionController");
+  ComponentRegistry::Register<QuitOnEscapeOrBack>("QuitOnEscapeOrBack");
+  ComponentRegistry::Register<ScreneTools::SceneManagerTool>("SceneManagerTool");
+  ComponentRegistry::Register<Popups::PopupsManager>("PopupsManager");
+  ComponentRegistry::Register<Popups::MessagePopup>("MessagePopup");
+  ComponentRegistry::Register<NoInternetConnectionPopup>("NoInternetConnectionPopup");
+  ComponentRegistry::Register<UI::BackScreen>("BackScreen");
   ComponentRegistry::Register<FloatingTextController>("FloatingTextController");
   ComponentRegistry::Register<FloatingText>("FloatingText");
   ComponentRegistry::Register<FullScreenSprite>("FullScreenSprite");

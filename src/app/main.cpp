@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   CommandLine& cl = parsed.options;
-  if ((cl.level || cl.autoplay) && cl.scene == "Empty") cl.scene = "Main";
+  if (cl.scene.empty()) cl.scene = (cl.level || cl.autoplay) ? "Main" : "Start";
   if (cl.help) {
     std::printf("%s", UsageText().c_str());
     return 0;
@@ -53,11 +54,16 @@ int main(int argc, char** argv) {
     engine::Log::Warning(engine::Format("Cannot write the log file in '{0}'", options.dataDir));
   }
 
-  int64_t frames = cl.frames.value_or(600);
+  // An automated run goes on until its level is decided, within a generous cap.
+  constexpr int64_t kAutoplayFrameCap = 60 * 60 * 20;
+  std::optional<int64_t> loopFrames = cl.frames;
+  if (cl.autoplay && cl.headless && !loopFrames) loopFrames = kAutoplayFrameCap;
+  int64_t frames = loopFrames.value_or(600);
   int exitCode = 0;
   {
     engine::Engine game(options);
     if (cl.offline) engine::Device::SetNetworkReachable(false);
+    if (cl.now) engine::Clock::SetFixed(cl.now);
     if (!cl.headless) {
       std::string error;
       if (!engine::RenderSystem::Of(game).OpenWindow("Tabbymunch", &error)) {
@@ -68,10 +74,30 @@ int main(int argc, char** argv) {
     }
     engine::Log::Info(engine::Format("Tabbymunch {0}: scene '{1}', {2} frames", engine::Application::version(),
                                      cl.scene, frames));
-    if (!engine::SceneRegistry::Load(cl.scene)) exitCode = 1;
-    if (cl.level || cl.autoplay) StartLevelFromCommandLine(cl.level.value_or(1), cl.autoplay);
-    if (!engine::RunGameLoop(game, {cl.frames, cl.screenshot})) exitCode = 1;
+    std::string firstError;
+    int listener = engine::Log::AddListener([&firstError](engine::LogLevel level, const std::string& text) {
+      if (level == engine::LogLevel::Error && firstError.empty()) firstError = text;
+    });
+    bool built = engine::SceneRegistry::Load(cl.scene);
+    engine::Log::RemoveListener(listener);
+    if (!built) {
+      game.RequestQuitWithFailure(engine::Format("the scene '{0}' could not be built: {1}", cl.scene,
+                                                 firstError.empty() ? "see the log" : firstError));
+    } else {
+      if (cl.level || cl.autoplay) StartLevelFromCommandLine(cl.level.value_or(1), cl.autoplay);
+      if (!engine::RunGameLoop(game, {loopFrames, cl.screenshot})) {
+        game.RequestQuitWithFailure(engine::Format("could not save the screenshot '{0}'", cl.screenshot));
+      }
+      if (cl.autoplay && cl.headless && !LevelFromCommandLineDecided()) {
+        game.RequestQuitWithFailure(engine::Format("autoplay: level {0} was not decided in {1} frames",
+                                                   cl.level.value_or(1), engine::Time::frameCount()));
+      }
+    }
     game.NotifyQuit();
+    if (!game.failure().empty()) {
+      std::fprintf(stderr, "tabbymunch: %s\n", game.failure().c_str());
+      exitCode = 1;
+    }
     engine::Log::Info(engine::Format("Ran {0} frames, {1} objects alive", engine::Time::frameCount(),
                                      game.ObjectCount()));
   }

@@ -28,7 +28,14 @@ size_t Dispatcher::QueuedCount() {
   return executionQueue.size();
 }
 
-void Dispatcher::Update() {
+void Dispatcher::Awake() {
+  // Completions keep arriving while the game sits in the background.
+  engine::Engine::Current().AddPausedService(*this, &Dispatcher::Drain);
+}
+
+void Dispatcher::Update() { Drain(); }
+
+void Dispatcher::Drain() {
   if (Find() != this) return;  // an ignored second dispatcher leaves the queue alone
   // Each action is taken under the lock and run outside it, so an action may
   // queue another and workers can add to a running drain.

@@ -1,6 +1,7 @@
 #pragma once
 // The main-thread queue: worker threads hand their continuations to it, and it
-// runs them once per frame on the main thread, each as a short routine.
+// runs them once per frame on the main thread, each as a short routine, and a
+// few times a second while the application is paused.
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -18,7 +19,10 @@ class Dispatcher : public SingleInstance<Dispatcher, Second::IsIgnored, Survives
   void Enqueue(engine::Routine routine);
   void Enqueue(std::function<void()> action);
 
+  void Awake() override;
   void Update() override;
+  // Starts every queued action.
+  void Drain();
 
   // Pending actions, for tests and diagnostics.
   static size_t QueuedCount();

@@ -6,7 +6,8 @@
 //   class Cat : public SingleInstance<Cat> {...};                              // replaces the first
 //   class Popups : public SingleInstance<Popups, Second::DestroysItself, Survives::Yes> {...};
 // Reading stays each class's own: `Find()` may be empty; a class that makes one
-// on demand calls `FindOrMake("ObjectName")`.
+// on demand calls `FindOrMake("ObjectName")`. A component with a base of its own
+// (a screen) names it last: SingleInstance<PreloadingScreen, Second::Replaces, Survives::No, BaseScreen>.
 #include "platform/Engine.h"
 
 enum class Second {
@@ -17,8 +18,9 @@ enum class Second {
 // Whether a registered component's object is kept across scene changes (only a root object is).
 enum class Survives { No, Yes };
 
-template <typename T, Second second = Second::Replaces, Survives survives = Survives::No>
-class SingleInstance : public engine::Component {
+template <typename T, Second second = Second::Replaces, Survives survives = Survives::No,
+          typename Base = engine::Component>
+class SingleInstance : public Base {
  public:
   // The registered instance of this run, or nullptr.
   static T* Find() {
@@ -44,7 +46,7 @@ class SingleInstance : public engine::Component {
     T* current = list.Get<T>();
     if (current && current != self) {
       if constexpr (second == Second::DestroysItself) {
-        engine::Destroy(&gameObject());
+        engine::Destroy(&this->gameObject());
         return false;
       } else if constexpr (second == Second::IsIgnored) {
         return true;
@@ -52,7 +54,7 @@ class SingleInstance : public engine::Component {
     }
     list.Set<T>(self);
     if constexpr (survives == Survives::Yes) {
-      if (transform().parent() == nullptr) engine::DontDestroyOnLoad(gameObject());
+      if (this->transform().parent() == nullptr) engine::DontDestroyOnLoad(this->gameObject());
     }
     return true;
   }

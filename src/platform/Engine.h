@@ -2,6 +2,7 @@
 // The scene level of the engine, as game code uses it: objects, components,
 // transforms, routines, time, randomness, input, logging and the application.
 #include "platform/core/Application.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Errors.h"

@@ -2,7 +2,8 @@
 # src/platform include their headers; they stay PRIVATE so game code cannot.
 pkg_check_modules(TBM_SYS REQUIRED IMPORTED_TARGET
   sdl2 SDL2_ttf SDL2_mixer librsvg-2.0 box2d sqlite3 libsodium fontconfig
-  stb)  # stb_vorbis reads the length of OGG clips without an audio device
+  stb  # stb_vorbis reads the length of OGG clips without an audio device
+  x11)  # the window notices being destroyed from outside
 find_package(glm REQUIRED)
 
 target_link_libraries(tbm_platform
@@ -24,8 +25,9 @@ if(NOT EXISTS ${TBM_IMGUI_SDLRENDERER})
 endif()
 target_sources(tbm_platform PRIVATE ${TBM_IMGUI_SDLRENDERER})
 set_source_files_properties(${TBM_IMGUI_SDLRENDERER} PROPERTIES COMPILE_OPTIONS "-w")
-# Debug windows elsewhere draw with ImGui calls, so its headers are public.
-target_link_libraries(tbm_platform PUBLIC PkgConfig::TBM_IMGUI)
+# Private: game code fills its debug windows through engine::DebugWindow, and only
+# render/DebugOverlay.cpp makes ImGui calls.
+target_link_libraries(tbm_platform PRIVATE PkgConfig::TBM_IMGUI)
 target_include_directories(tbm_platform SYSTEM PRIVATE /usr/include/imgui/backends)
 
 # libcurl for the backend client; only src/platform/backend/ includes it.

@@ -1,6 +1,8 @@
 #include <filesystem>
+#include <fstream>
 
 #include "app/CommandLine.h"
+#include "fixtures/GameFixture.h"
 #include "fixtures/RunProgram.h"
 #include "fixtures/TestSupport.h"
 
@@ -20,6 +22,20 @@ TEST(CommandLineTest, UnderstandsEveryOption) {
   EXPECT_EQ(r.options.seed, 9u);
   EXPECT_TRUE(r.options.offline);
   EXPECT_FALSE(ParseCommandLine({}).options.offline);
+  ParseResult now = ParseCommandLine({"--now", "2026-12-24 18:30"});
+  ASSERT_EQ(now.error, "");
+  EXPECT_EQ(now.options.now, (engine::LocalDateTime{2026, 12, 24, 18, 30, 0}));
+  EXPECT_EQ(ParseCommandLine({}).options.scene, "");  // the first scene
+}
+
+TEST(GameProgramTest, StartsAtTheLogoAndReachesTheMainScene) {
+  auto dataDir = std::filesystem::temp_directory_path() / ("tbm-start-" + std::to_string(getpid()));
+  auto run = RunProgram(TBM_GAME_BINARY, {"--headless", "--frames", "150", "--now", "2026-12-24 18:30",
+                                          "--data-dir", dataDir.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("scene 'Start'"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Internet connection available!"), std::string::npos) << run.output;
+  std::filesystem::remove_all(dataDir);
 }
 
 TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
@@ -32,6 +48,9 @@ TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
       {{"--frames", "ten"}, "--frames needs a whole number"},
       {{"--frames", "-3"}, "--frames needs a whole number"},
       {{"--seed", "1x"}, "--seed needs a whole number"},
+      {{"--now"}, "--now needs a value"},
+      {{"--now", "2026-02-30 10:00"}, "--now needs a date and time as \"YYYY-MM-DD HH:MM\""},
+      {{"--now", "tomorrow"}, "--now needs a date and time"},
   };
   for (auto& c : cases) {
     ParseResult r = ParseCommandLine(c.args);
@@ -54,6 +73,66 @@ TEST(GameProgramTest, ExitsWithTwoOnAWrongFlagOrUnknownSceneAndRunsOtherwise) {
   EXPECT_NE(ok.output.find("Ran 5 frames"), std::string::npos) << ok.output;
   EXPECT_TRUE(std::filesystem::exists(dataDir / "tabbymunch.log"));
   std::filesystem::remove_all(dataDir);
+}
+
+}  // namespace
+
+namespace {
+
+using testing_support::AssetsWith;
+
+TEST(GameProgramTest, ARunThatCannotDoItsJobExitsNonZeroWithOneLine) {
+  std::string data = (std::filesystem::temp_directory_path() / "tbm-exit-codes").string();
+  std::filesystem::remove_all(data);
+  std::string noCatalogue = AssetsWith("no-catalogue", {{"LevelsData/LevelsData.json", ""}}).string();
+  std::string brokenScene = AssetsWith("broken-scene", {{"scenes/Main.json", "{\"objects\": [ {\"name\": 3} ]}"}}).string();
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string line;
+  } cases[] = {
+      {{"--level", "99"}, 1, "tabbymunch: level 99 is not in the catalogue (levels 1 to 12)"},
+      {{"--level", "1", "--assets", noCatalogue}, 1,
+       "tabbymunch: the level catalogue 'LevelsData/LevelsData' could not be read"},
+      {{"--scene", "Main", "--assets", brokenScene}, 1, "tabbymunch: the scene 'Main' could not be built: "},
+      {{"--autoplay", "--level", "2", "--seed", "2", "--frames", "100"}, 1,
+       "tabbymunch: autoplay: level 2 was not decided in 100 frames"},
+      {{"--frames", "3", "--screenshot", "/nonexistent/folder/shot.png"}, 1,
+       "tabbymunch: could not save the screenshot '/nonexistent/folder/shot.png'"},
+      // The built-in player once waited for ever on this one: it takes its best chance after 10 s.
+      {{"--autoplay", "--level", "7", "--seed", "7"}, 0, "autoplay: level 7 "},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--headless", "--data-dir", data};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = RunProgram(TBM_GAME_BINARY, args);
+    std::string joined;
+    for (auto& a : c.args) joined += a + " ";
+    EXPECT_EQ(r.exitCode, c.exitCode) << joined << "\n" << r.output;
+    EXPECT_NE(r.output.find(c.line), std::string::npos) << joined << "\n" << r.output;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GameProgramTest, AnAutomatedRunThatEndsEarlySavesItsLastFrame) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / "tbm-early-shot";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::path shot = dir / "end.png";
+  auto r = RunProgram(TBM_GAME_BINARY, {"--headless", "--autoplay", "--level", "1", "--seed", "3", "--data-dir",
+                                        (dir / "data").string(), "--screenshot", shot.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("autoplay: level 1 won"), std::string::npos) << r.output;
+  ASSERT_TRUE(fs::exists(shot));
+  std::ifstream png(shot, std::ios::binary);
+  char magic[4] = {};
+  png.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+  EXPECT_GT(fs::file_size(shot), 10000u);  // a drawn frame, not an empty picture
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // What a level tells the screens and services above it, played with taps and
 // real physics: the continue offer, the end screens, analytics and the boards.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "fixtures/GameFixture.h"
 #include "gameplay/boss/Boss.h"
 #include "gameplay/food/Food.h"
@@ -11,6 +15,7 @@
 #include "gameplay/level/LevelEvents.h"
 #include "gameplay/weapons/Shooter.h"
 #include "online/leaderboards/LeaderBoards.h"
+#include "platform/storage/StoredSettings.h"
 #include "services/analytics/Analytics.h"
 #include "shell/player/Player.h"
 
@@ -61,6 +66,26 @@ class LevelEventsTest : public GameTest {
         holder->gameObject().SetActive(false);
       }
     }
+  }
+  // Cuts every stage's pieces, then throws at the boss until it dies.
+  void WinByPlaying() {
+    for (int stage = 0; stage < gpm->StageCount(); ++stage) {
+      for (auto& p : CurrentFood().foodsPieces) {
+        FoodPiece* fp = p->GetComponent<FoodPiece>();
+        if (!fp->recreateAsBomb && p->activeInHierarchy()) fp->OnHit(*Shooter::Instance()->weapon);
+      }
+      ASSERT_EQ(gpm->state(), LevelState::stageChange);
+      Frames(int(gpm->timeBeforeCreatingFood * 60) + 2);
+    }
+    EXPECT_EQ(gpm->state(), LevelState::bossStage);
+    ASSERT_TRUE(RunUntil([&] { return gpm->food && gpm->food->GetComponent<Boss>(); }, 120));
+    Frames(2);
+    int throws = 0;
+    while (gpm->state() == LevelState::bossStage && throws++ < 10) {
+      Tap();
+      Frames(40);
+    }
+    ASSERT_TRUE(RunUntil([&] { return gpm->state() == LevelState::won; }, 300));
   }
   GameObject* ABomb() {
     for (auto& p : CurrentFood().foodsPieces)
@@ -129,23 +154,7 @@ TEST_F(LevelEventsTest, ABombRaisesTheGameOverPathOnceWhenTheContinueIsUsed) {
 
 TEST_F(LevelEventsTest, TheBossDyingWinsOnceAndNothingLaterLosesTheLevel) {
   Enter(1);
-  for (int stage = 0; stage < gpm->StageCount(); ++stage) {
-    for (auto& p : CurrentFood().foodsPieces) {
-      FoodPiece* fp = p->GetComponent<FoodPiece>();
-      if (!fp->recreateAsBomb && p->activeInHierarchy()) fp->OnHit(*Shooter::Instance()->weapon);
-    }
-    ASSERT_EQ(gpm->state(), LevelState::stageChange);
-    Frames(int(gpm->timeBeforeCreatingFood * 60) + 2);
-  }
-  EXPECT_EQ(gpm->state(), LevelState::bossStage);
-  ASSERT_TRUE(RunUntil([&] { return gpm->food && gpm->food->GetComponent<Boss>(); }, 120));
-  Frames(2);
-  int throws = 0;
-  while (gpm->state() == LevelState::bossStage && throws++ < 10) {
-    Tap();
-    Frames(40);
-  }
-  ASSERT_TRUE(RunUntil([&] { return gpm->state() == LevelState::won; }, 300));
+  WinByPlaying();
   Frames(10);
   EXPECT_EQ(events->showBossDefeated.raised(), 1);
   EXPECT_EQ(analytics.wins, 1);
@@ -159,11 +168,45 @@ TEST_F(LevelEventsTest, TheBossDyingWinsOnceAndNothingLaterLosesTheLevel) {
   EXPECT_EQ(analytics.losses, 0);
 }
 
+TEST_F(LevelEventsTest, AWonLevelsResultsAreKeptWhenTheGameIsKilledAtOnce) {
+  Enter(1);
+  TBM::Player::Instance().score = 70;
+  StoredSettings::Save();  // nothing of the parent's waits to be written over the child's
+  pid_t child = fork();
+  if (child == 0) {
+    // Killed the moment the boss-defeated screen would show.
+    events->showBossDefeated.Subscribe([] { kill(getpid(), SIGKILL); });
+    WinByPlaying();
+    _exit(3);  // never reached when the level was won
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << WEXITSTATUS(status);
+  engine_.reset();
+  engine::EngineOptions o;
+  o.headless = true;
+  o.dataDir = dataDir_.string();
+  engine_ = std::make_unique<engine::Engine>(o);
+  EXPECT_EQ(StoredSettings::GetInt("bossFight"), 1);
+  EXPECT_GE(StoredSettings::GetInt("score"), 70);
+  EXPECT_EQ(StoredSettings::GetInt("level"), 1);
+  EXPECT_GE(StoredSettings::GetInt("gold"), 3 + 1);  // the boss and at least a stage
+  EXPECT_EQ(StoredSettings::GetString("UnlockedLevels"), "{\"unlockedLevels\":[1,2]}");
+}
+
+TEST_F(LevelEventsTest, TheBoardsHearAWonLevelOnceThoughItIsSavedTwice) {
+  Enter(1);
+  WinByPlaying();
+  GameManager::Instance()->StopGameProcess();  // the boss-defeated screen's own save
+  EXPECT_EQ(boards.posts, (std::vector<std::string>{"score " + std::to_string(TBM::Player::Instance().score),
+                                                     "level 1", "bosses 1"}));
+}
+
 TEST_F(LevelEventsTest, WithNobodySubscribedARaiseIsADebugLineAndStillCounted) {
   LogCapture log;
   Enter(1);
   EXPECT_TRUE(log.Has("GameScreen.Show skipped: not in the game yet"));
-  EXPECT_TRUE(log.Has("HomeScreen.Hide skipped: not in the game yet"));
+  EXPECT_TRUE(log.Has("GameScreen.UpdateBG skipped: not in the game yet"));
   EXPECT_EQ(events->showGameScreen.raised(), 1);
   int heard = 0;
   events->updateUI.Subscribe([&] { ++heard; });

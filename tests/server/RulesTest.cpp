@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "ServerTestSupport.h"
-#include "backend/Rules.h"
+#include "server/backend/Rules.h"
 
 namespace server_test {
 namespace {

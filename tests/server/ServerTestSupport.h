@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "backend/Backend.h"
-#include "backend/JsonInput.h"
+#include "server/backend/Backend.h"
+#include "server/backend/JsonInput.h"
 #include "fixtures/BackendNodes.h"
 
 namespace server_test {

@@ -2,6 +2,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
 #include "fixtures/GameFixture.h"
 #include "platform/storage/StoredSettings.h"
 #include "shell/player/Player.h"
@@ -76,13 +80,48 @@ TEST_F(PlayerRecordTest, UnlockedLevelsReadDuplicatesAndSurviveDamage) {
   EXPECT_TRUE(UnlockedLevelsStore::Contains(read, 1));
   EXPECT_TRUE(UnlockedLevelsStore::Contains(read, 2));
   EXPECT_FALSE(UnlockedLevelsStore::Contains(read, 3));
-  StoredSettings::SetString("UnlockedLevels", "{\"unlockedLevels\":[1,");
-  LogCapture log;
-  EXPECT_EQ(UnlockedLevelsStore::Load().unlockedLevels, std::vector<int>{1});
-  EXPECT_TRUE(log.Has("Stored UnlockedLevels is damaged"));
-  read.unlockedLevels = {1, 2, 3};
-  UnlockedLevelsStore::Save(read);
-  EXPECT_EQ(StoredSettings::GetString("UnlockedLevels"), "{\"unlockedLevels\":[1,2,3]}");
+
+  struct Case {
+    const char* stored;
+    std::vector<int> read;
+    bool keptAside;
+  } cases[] = {
+      {"{\"unlockedLevels\":[1,2,7]}", {1, 2, 7}, false},
+      {"{\"unlockedLevels\":[1,2,7", {1, 2, 7}, true},               // cut short
+      {"{\"unlockedLevels\":[1,2,7],\"stars\":{\"1\":3}}", {1, 2, 7}, true},  // a newer game's member
+      {"{\"unlockedLevels\":[1,\"2\",3.5,4,9999999999]}", {1, 4}, true},
+      {"not json at all", {1}, true},
+      {"[5,6]", {5, 6}, true},  // a bare list
+  };
+  std::filesystem::path aside = dataDir_ / "UnlockedLevels.unread.txt";
+  for (const Case& c : cases) {
+    std::filesystem::remove(aside);
+    StoredSettings::SetString("UnlockedLevels", c.stored);
+    LogCapture log;
+    UnlockedLevels levels = UnlockedLevelsStore::Load();
+    EXPECT_EQ(levels.unlockedLevels, c.read) << c.stored;
+    EXPECT_EQ(log.Has("Stored UnlockedLevels is damaged"), c.keptAside) << c.stored;
+    EXPECT_EQ(std::filesystem::exists(aside), c.keptAside) << c.stored;
+    if (c.keptAside) {
+      std::ifstream in(aside);
+      std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_NE(all.find(c.stored), std::string::npos) << c.stored;
+    }
+    // What was read is what the next save writes: the list never shrinks from a bad read.
+    levels.unlockedLevels.push_back(8);
+    UnlockedLevelsStore::Save(levels);
+    UnlockedLevels again = UnlockedLevelsStore::Load();
+    EXPECT_EQ(again.unlockedLevels.size(), c.read.size() + 1) << c.stored;
+  }
+  EXPECT_EQ(StoredSettings::GetString("UnlockedLevels"), "{\"unlockedLevels\":[5,6,8]}");
+}
+
+TEST_F(PlayerRecordTest, CountersAtTheTopOfTheIntRangeStayThere) {
+  TBM::Player& p = TBM::Player::Instance();
+  p.gold = std::numeric_limits<int>::max();
+  p.WinNetwork();
+  EXPECT_EQ(p.gold, std::numeric_limits<int>::max());
+  EXPECT_EQ(StoredSettings::GetInt("gold"), std::numeric_limits<int>::max());
 }
 
 }  // namespace

@@ -37,17 +37,21 @@ Vector2 Turned(Vector2 p, Vector2 centre, float degreesPerSecond, float t) {
 void AutoPlayer::Start() {
   GamePlayManager* gm = GamePlayManager::Instance();
   level_ = gm ? gm->activeLevel : 0;
-  startBosses_ = TBM::Player::Instance().bossFight;
   startFrame_ = Time::frameCount();
 }
 
 bool AutoPlayer::ShouldThrow() const {
+  std::optional<Chance> chance = ChanceNow();
+  return chance && chance->Safe();
+}
+
+std::optional<AutoPlayer::Chance> AutoPlayer::ChanceNow() const {
   GamePlayManager* gm = GamePlayManager::Instance();
   Shooter* shooter = Shooter::Instance();
-  if (!gm || !shooter || !gm->food || !gm->foodTweener) return false;
-  if (!gm->shootPanel || !gm->shootPanel->activeInHierarchy()) return false;
+  if (!gm || !shooter || !gm->food || !gm->foodTweener) return std::nullopt;
+  if (!gm->shootPanel || !gm->shootPanel->activeInHierarchy()) return std::nullopt;
   Weapon* waiting = shooter->weapon ? shooter->weapon->GetComponent<Weapon>() : nullptr;
-  if (!waiting || waiting->isFired) return false;
+  if (!waiting || waiting->isFired) return std::nullopt;
 
   std::vector<Seen> seen;
   GameObject& target = *gm->food;
@@ -73,7 +77,7 @@ bool AutoPlayer::ShouldThrow() const {
       }
     }
   }
-  if (seen.empty()) return false;
+  if (seen.empty()) return std::nullopt;
 
   const Vector2 start(shooter->transform().position());
   const float speed = shooter->accelerationOfShooting /
@@ -82,10 +86,10 @@ bool AutoPlayer::ShouldThrow() const {
   const float tipAhead = 1.76f;
   const Vector2 centre(gm->foodTweener->transform().position());
   // Throw only while the turn is steady (a reversal would spoil the aim) and the target has settled.
-  if (steadyFrames_ < 12 || targetFrames_ < 30) return false;
+  if (steadyFrames_ < 12 || targetFrames_ < 30) return std::nullopt;
   const float omega = seenSpeed_;
 
-  bool plainHit = false;
+  Chance chance;
   for (const Seen& s : seen) {
     // When the tip reaches the object's height, then a little later (the body is long).
     float t = std::max(0.0f, (s.position.y - (start.y + tipAhead)) / speed);
@@ -93,21 +97,23 @@ bool AutoPlayer::ShouldThrow() const {
     t = std::max(0.0f, (at.y - (start.y + tipAhead)) / speed);
     for (float extra : {0.0f, 0.04f, 0.08f}) {
       Vector2 p = Turned(s.position, centre, omega, t + extra);
-      if (std::fabs(p.x - start.x) < halfWidth + s.radius) {
-        if (s.kind == Kind::Danger) return false;
-        plainHit = true;
+      float gap = std::fabs(p.x - start.x) - (halfWidth + s.radius);
+      if (s.kind == Kind::Danger) {
+        chance.dangerMargin = std::min(chance.dangerMargin, gap);
+      } else if (gap < 0) {
+        chance.plainHit = true;
       }
     }
   }
-  return plainHit;
+  return chance;
 }
 
 void AutoPlayer::Update() {
   GamePlayManager* gm = GamePlayManager::Instance();
   if (!gm || reported_) return;
   const TBM::Player& p = TBM::Player::Instance();
-  bool won = p.bossFight > startBosses_;
-  bool lost = gm->gameOverChallange;
+  bool won = gm->state() == LevelState::won;
+  bool lost = gm->state() == LevelState::lost;
   if (won || lost) {
     reported_ = true;
     std::printf("autoplay: level %d %s score %d gold %d lives %d frames %lld\n", level_, won ? "won" : "lost", p.score,
@@ -137,8 +143,21 @@ void AutoPlayer::Update() {
     --cooldown_;
     return;
   }
-  if (ShouldThrow()) {
+  std::optional<Chance> chance = ChanceNow();
+  if (!chance) return;
+  ++waitedFrames_;
+  bool impatient = float(waitedFrames_) * Time::deltaTime() >= patienceSeconds;
+  // The widest miss of the dangers over about one turn of the plate.
+  if (chance->plainHit && (chance->dangerMargin >= bestMargin_ || ++bestMarginAge_ > 120)) {
+    bestMargin_ = chance->dangerMargin;
+    bestMarginAge_ = 0;
+  }
+  bool bestChance = impatient && chance->plainHit && chance->dangerMargin >= bestMargin_ - 0.02f;
+  if (chance->Safe() || bestChance) {
     if (Shooter* s = Shooter::Instance()) s->Shoot();
     cooldown_ = cooldownFrames;
+    waitedFrames_ = 0;
+    bestMargin_ = -1e9f;
+    bestMarginAge_ = 0;
   }
 }

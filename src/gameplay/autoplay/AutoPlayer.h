@@ -2,8 +2,10 @@
 // The built-in player: it sees what a player sees (where the pieces, bombs, stuck
 // weapons and the boss are, and how the food turns) and taps when the weapon's
 // path will cross a plain piece (or the boss) and neither a bomb nor a stuck weapon.
+// Like a person, after 10 s without such a throw it takes the best chance it sees.
 // When the level is decided it prints one line and ends the run.
 #include <cstdint>
+#include <optional>
 
 #include "platform/Engine.h"
 
@@ -15,12 +17,24 @@ class AutoPlayer : public engine::Component {
   void Start() override;
   void Update() override;
 
+  // Seconds without a safe throw before the player takes its best chance.
+  float patienceSeconds = 10;
+
   // Would a weapon thrown now hit a plain target and nothing dangerous?
   bool ShouldThrow() const;
 
+  // A throw made now: whether it hits a plain target, and how far it passes from
+  // the nearest danger (below 0: it hits one).
+  struct Chance {
+    bool plainHit = false;
+    float dangerMargin = 1e9f;
+    bool Safe() const { return plainHit && dangerMargin > 0; }
+  };
+  // Nothing to judge (no weapon waiting, the target still settling): nullopt.
+  std::optional<Chance> ChanceNow() const;
+
  private:
   int level_ = 0;
-  int startBosses_ = 0;
   int64_t startFrame_ = 0;
   int cooldown_ = 0;
   bool reported_ = false;
@@ -32,4 +46,8 @@ class AutoPlayer : public engine::Component {
   // A new target (the next stage, the boss) is watched a moment before the first throw.
   const engine::Object* target_ = nullptr;
   int targetFrames_ = 0;
+  // Since the last throw: frames waited, and the widest danger margin seen lately.
+  int waitedFrames_ = 0;
+  float bestMargin_ = -1e9f;
+  int bestMarginAge_ = 0;
 };

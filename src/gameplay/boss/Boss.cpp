@@ -14,6 +14,7 @@
 #include "shell/player/SettingsManager.h"
 #include "shell/player/StoredKeys.h"
 #include "gameplay/level/LevelScreens.h"
+#include "foundation/Utils.h"
 
 using namespace engine;
 
@@ -71,7 +72,7 @@ void Boss::OnTakeDamage() {
   health -= damage;
   if (healthBarRoutine) StopRoutine(healthBarRoutine);
   healthBarRoutine = StartRoutine(GlideHealthBar(maxHealth > 0 ? std::max(0.0f, health / maxHealth) : 0.0f));
-  TBM::Player::Instance().score += 1;
+  TBM::Player::Instance().score = Tools::Utils::AddSaturated(TBM::Player::Instance().score, 1);
   LevelEvents::Of().updateUI.Raise();
   SettingsManager& settings = SettingsManager::Instance();
   settings.PlayPeekVibration();

@@ -20,6 +20,21 @@ void CacheManager::DownloadFooodShapesInCache() {
   gameObject().SetActive(false);
 }
 
+bool CacheManager::CountPieces(const std::string& shapeID, int& pieces, int& bombable) const {
+  auto it = shapesCache.find(shapeID);
+  if (it == shapesCache.end() || !it->second) return false;
+  Food* food = it->second->GetComponent<Food>();
+  pieces = bombable = 0;
+  if (!food) return true;
+  for (auto& piece : food->foodsPieces) {
+    FoodPiece* fp = piece ? piece->GetComponent<FoodPiece>() : nullptr;
+    if (!fp) continue;
+    ++pieces;
+    if (!fp->blockTransformToBomb) ++bombable;
+  }
+  return true;
+}
+
 GameObject* CacheManager::InstantiateFoodFromCache(const std::string& shapeID) {
   auto it = shapesCache.find(shapeID);
   if (it == shapesCache.end() || !it->second) {

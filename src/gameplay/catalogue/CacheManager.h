@@ -28,6 +28,8 @@ class CacheManager : public SingleInstance<CacheManager> {
   void ClearBeatenPiesesCache();
   // The first pooled bit named `index`, or null when all of them are out.
   engine::GameObject* TakeBeatenPiece(int index);
+  // A cached shape's pieces, and how many of them may become bombs; false when it is not cached.
+  bool CountPieces(const std::string& shapeID, int& pieces, int& bombable) const;
 
 
   static void Describe(engine::Fields<CacheManager>& f) {
@@ -35,6 +37,4 @@ class CacheManager : public SingleInstance<CacheManager> {
         .Field("shapeTemplates", &CacheManager::shapeTemplates)
         .Field("beatenPiecesParent", &CacheManager::beatenPiecesParent);
   }
-
- private:
 };

@@ -29,7 +29,13 @@ struct StageData {
         .Required("foodTemplate", &StageData::foodTemplate)
         .Field("_rotatingDirection", &StageData::_rotatingDirection);
   }
+  // Bombs and speed a stage can be played with.
+  static void Check(StageData& stage, engine::ReadContext& c);
 };
+
+// The turning speed factors a level may use; outside them the food stands or spins too fast to play.
+constexpr float kMinSpeedScale = 0.05f;
+constexpr float kMaxSpeedScale = 10.0f;
 
 struct LevelData {
   engine::PrefabRef bossTemplate;
@@ -54,6 +60,7 @@ struct LevelData {
         .Field("_unlockingLevelsOnComplete", &LevelData::_unlockingLevelsOnComplete)
         .Required("_stageData", &LevelData::_stageData);
   }
+  static void Check(LevelData& level, engine::ReadContext& c);
 };
 
 // The catalogue asset "LevelsData/LevelsData": level n is element n - 1.
@@ -62,4 +69,6 @@ struct LevelDataStorage {
   static void Describe(engine::Fields<LevelDataStorage>& f) {
     f.Required("_levelData", &LevelDataStorage::_levelData);
   }
+  // Unlock lists name levels of this catalogue only.
+  static void Check(LevelDataStorage& storage, engine::ReadContext& c);
 };

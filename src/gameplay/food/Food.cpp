@@ -3,6 +3,7 @@
 #include "gameplay/level/LevelEvents.h"
 #include "gameplay/food/FoodPiece.h"
 #include "gameplay/level/GamePlayManager.h"
+#include "foundation/Utils.h"
 
 using namespace engine;
 
@@ -24,7 +25,7 @@ void Food::OnHitPiece() {
   GamePlayManager* gm = GamePlayManager::Instance();
   if (pieceCount <= 0) {
     if (gm) StartRoutine(gm->CreateNewFoodCo(&gameObject()));
-    TBM::Player::Instance().gold += 1;
+    TBM::Player::Instance().gold = Tools::Utils::AddSaturated(TBM::Player::Instance().gold, 1);
     LevelEvents::Of().updateUI.Raise();
   } else if (gm && maxPieceCount > 0) {
     gm->stageProgress = float(maxPieceCount - pieceCount) / float(maxPieceCount);

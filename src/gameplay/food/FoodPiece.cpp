@@ -10,6 +10,7 @@
 #include "platform/render/SpriteRenderer.h"
 #include "shell/player/SettingsManager.h"
 #include "shell/ui/FloatingTextController.h"
+#include "foundation/Utils.h"
 
 using namespace engine;
 
@@ -87,7 +88,7 @@ void FoodPiece::OnHit(GameObject& /*weapon*/) {
       if (Food* f = gm->food->GetComponent<Food>()) f->OnHitPiece();
     }
   } else if (gm && gm->IsSimpleGame()) {
-    TBM::Player::Instance().gold += 1;
+    TBM::Player::Instance().gold = Tools::Utils::AddSaturated(TBM::Player::Instance().gold, 1);
   }
   if (FloatingTextController* texts = FloatingTextController::Instance())
     texts->CreateFloatingText("+" + std::to_string(gm ? gm->piecesOnKnife : 1), transform());

@@ -1,5 +1,8 @@
 #include "gameplay/food/PieceHitArea.h"
 
+#include <set>
+#include <string>
+
 #include "platform/physics/PolygonCollider2D.h"
 #include "platform/render/Outline.h"
 #include "platform/render/SpriteRenderer.h"
@@ -26,7 +29,14 @@ PolygonCollider2D* FitHitArea(GameObject& object) {
       col->SetPaths(paths)) {
     return col;
   }
-  Log::Warning(Format("No outline for '{0}' ({1}); its box is used", sprite->sprite(), error));
+  // Said once per picture: every piece of a food shares it.
+  struct Warned {
+    std::set<std::string> pictures;
+  };
+  Warned& warned = engine::Engine::Current().instances().Own<Warned>([] { return std::make_unique<Warned>(); });
+  if (warned.pictures.insert(sprite->sprite()).second) {
+    Log::Warning(Format("No outline for '{0}' ({1}); its box is used", sprite->sprite(), error));
+  }
   Vector2 size = sprite->size();
   Vector2 pivot = sprite->pivot();
   float x0 = -pivot.x * size.x, x1 = (1 - pivot.x) * size.x;

@@ -7,6 +7,7 @@
 #include "gameplay/level/LevelEvents.h"
 #include "gameplay/weapons/Shooter.h"
 #include "platform/data/Prefab.h"
+#include "foundation/Utils.h"
 
 using namespace engine;
 
@@ -55,7 +56,7 @@ void GamePlayManager::UpdateHealth(float damageMinus) {
 }
 
 void GamePlayManager::StopCount() {
-  player().gold += 3;
+  player().gold = Tools::Utils::AddSaturated(player().gold, 3);
   SetState(LevelState::won);
   if (GameManager* gm = GameManager::Instance()) gm->GameOverBoss(true);
   DestroyChildren();

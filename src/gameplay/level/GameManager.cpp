@@ -2,19 +2,21 @@
 
 #include <algorithm>
 
+#include "foundation/Utils.h"
 #include "gameplay/catalogue/CacheManager.h"
 #include "gameplay/catalogue/DataManager.h"
 #include "gameplay/level/GamePlayManager.h"
-#include "gameplay/weapons/Shooter.h"
-#include "platform/data/ComponentRegistry.h"
-#include "platform/storage/StoredSettings.h"
-#include "shell/player/StoredKeys.h"
-#include "shell/player/UnlockedLevelsStore.h"
 #include "gameplay/level/LevelEvents.h"
 #include "gameplay/level/LevelScreens.h"
 #include "gameplay/level/UnlockLists.h"
+#include "gameplay/weapons/Shooter.h"
 #include "online/leaderboards/LeaderBoards.h"
+#include "platform/data/ComponentRegistry.h"
+#include "platform/data/ReadContext.h"
+#include "platform/storage/StoredSettings.h"
 #include "services/analytics/Analytics.h"
+#include "shell/player/StoredKeys.h"
+#include "shell/player/UnlockedLevelsStore.h"
 
 using namespace engine;
 
@@ -28,7 +30,34 @@ void GameManager::Start() {
   levels = DataManager::Instance().LevelData();
   CacheManager* cache = cacheManager ? cacheManager.Get() : CacheManager::Instance();
   if (cache) cache->DownloadFooodShapesInCache();
+  if (cache) CheckStagesAgainstFoods(*cache);
   Time::SetTargetFrameRate(60);
+}
+
+void GameManager::CheckStagesAgainstFoods(const CacheManager& cache) {
+  const std::string file = std::string(DataManager::kCatalogue) + ".json";
+  for (size_t l = 0; l < levels.size(); ++l) {
+    for (size_t s = 0; s < levels[l]._stageData.size(); ++s) {
+      StageData& stage = levels[l]._stageData[s];
+      std::string at = Format("/_levelData/{0}/_stageData/{1}", l, s);
+      int pieces = 0, bombable = 0;
+      if (!cache.CountPieces(stage.FoodTemplateName(), pieces, bombable)) {
+        Log::Warning(DataError{file, at + "/foodTemplate",
+                               Format("the food '{0}' is not among the cached shapes", stage.FoodTemplateName())}
+                         .Text());
+        continue;
+      }
+      // At least one piece must be left to cut, or the stage never ends.
+      int most = std::max(0, std::min(bombable, pieces - 1));
+      if (stage._bombsOnStage <= most) continue;
+      Log::Warning(DataError{file, at + "/_bombsOnStage",
+                             Format("{0} bombs, but the food '{1}' has {2} pieces of which {3} may become bombs; "
+                                    "{4} are hidden",
+                                    stage._bombsOnStage, stage.FoodTemplateName(), pieces, bombable, most)}
+                       .Text());
+      stage._bombsOnStage = most;
+    }
+  }
 }
 
 void GameManager::StartLevel(int level) {
@@ -64,7 +93,12 @@ void GameManager::SaveGameData() {
     boards.SendTopLevel(p.level);
   }
   StoredSettings::SetInt(keys::kBossFight, p.bossFight);
-  boards.SendBossFight(p.bossFight);
+  // A level's result is saved when it is decided and again when its screen
+  // closes: the board hears each count once.
+  if (p.bossFight != _postedBossFight) {
+    _postedBossFight = p.bossFight;
+    boards.SendBossFight(p.bossFight);
+  }
 }
 
 void GameManager::BackToHomeScreen() { LevelEvents::Of().showHome.Raise(); }
@@ -79,6 +113,7 @@ void GameManager::PlayAgain() {
 
 void GameManager::EndLevel() {
   StopGameProcess();
+  StoredSettings::Save();  // the level is decided: its results are kept at once
   LevelEvents::Of().hideGameScreen.Raise();
 }
 
@@ -109,10 +144,13 @@ void GameManager::OnClickNoThanks() {
 
 void GameManager::OnBossDefeated() {
   UnlockNextLevels();
-  player().gold += 3;
+  player().gold = Tools::Utils::AddSaturated(player().gold, 3);
   LevelEvents::Of().updateUI.Raise();
-  killedBosses += 1;
-  player().bossFight += 1;
+  killedBosses = Tools::Utils::AddSaturated(killedBosses, 1);
+  player().bossFight = Tools::Utils::AddSaturated(player().bossFight, 1);
+  // Kept at once: quitting on the boss-defeated screen loses nothing.
+  SaveGameData();
+  StoredSettings::Save();
   LevelEvents::Of().showBossDefeated.Raise();
   LevelEvents::Of().hideGameScreen.Raise();
   GamePlayManager* gm = GamePlayManager::Instance();

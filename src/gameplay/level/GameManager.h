@@ -44,4 +44,7 @@ class GameManager : public SingleInstance<GameManager> {
 
  private:
   void EndLevel();
+  // A stage hides no more bombs than its food allows, and leaves a piece to cut.
+  void CheckStagesAgainstFoods(const CacheManager& cache);
+  int _postedBossFight = -1;  // the bosses count the boards last heard in this run
 };

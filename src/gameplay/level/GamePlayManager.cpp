@@ -23,6 +23,7 @@
 #include "services/analytics/Analytics.h"
 #include "services/localisation/Texts.h"
 #include "shell/player/SettingsManager.h"
+#include "foundation/Utils.h"
 
 using namespace engine;
 
@@ -143,7 +144,7 @@ void GamePlayManager::StartAgain(int lvl) {
 void GamePlayManager::SettleThrow(Weapon& weapon) {
   if (piecesOnKnife <= 0) OnMishit(1);
   if (Shooter* s = Shooter::Instance()) s->CreateNewWeapon();
-  if (!IsDecided()) player().score += Weapon::GetReceivedPoints(piecesOnKnife);
+  if (!IsDecided()) player().score = Tools::Utils::AddSaturated(player().score, Weapon::GetReceivedPoints(piecesOnKnife));
   CalculateProgressPercent();
   Destroy(&weapon.gameObject());
   LevelEvents::Of().updateUI.Raise();

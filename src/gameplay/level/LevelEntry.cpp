@@ -2,6 +2,7 @@
 
 #include "gameplay/autoplay/AutoPlayer.h"
 #include "gameplay/catalogue/CacheManager.h"
+#include "gameplay/catalogue/DataManager.h"
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/level/ScoreCorner.h"
@@ -28,18 +29,28 @@ bool EnterLevel(int level) {
   return true;
 }
 
+bool EnterLevelWithStandIns(int level, GameObject& holder) {
+  if (!EnterLevel(level)) return false;
+  if (GamePlayManager* gpm = GamePlayManager::Instance()) gpm->isAvailableToContinue = false;
+  if (!holder.GetComponent<ScoreCorner>()) holder.AddComponent<ScoreCorner>();
+  return true;
+}
+
 namespace {
 class CommandLineLevel : public Component {
  public:
   int level = 1;
   bool autoplay = false;
   void Start() override {
-    if (!EnterLevel(level)) {
-      Application::Quit();
+    if (!EnterLevelWithStandIns(level, gameObject())) {
+      GameManager* gm = GameManager::Instance();
+      if (!gm || gm->levels.empty()) {
+        Application::Fail(Format("the level catalogue '{0}' could not be read", DataManager::kCatalogue));
+      } else {
+        Application::Fail(Format("level {0} is not in the catalogue (levels 1 to {1})", level, gm->levels.size()));
+      }
       return;
     }
-    if (GamePlayManager* gpm = GamePlayManager::Instance()) gpm->isAvailableToContinue = false;
-    gameObject().AddComponent<ScoreCorner>();
     if (autoplay) {
       gameObject().AddComponent<AutoPlayer>();
       // Nobody watches an off-screen automated run: draw only the frames captured.
@@ -48,6 +59,11 @@ class CommandLineLevel : public Component {
   }
 };
 }  // namespace
+
+bool LevelFromCommandLineDecided() {
+  GamePlayManager* gpm = GamePlayManager::Instance();
+  return gpm && gpm->IsDecided();
+}
 
 void StartLevelFromCommandLine(int level, bool autoplay) {
   GameObject* entry = GameObject::Create("LevelEntry");

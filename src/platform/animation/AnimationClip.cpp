@@ -3,21 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
-#include "platform/animation/JsonReading.h"
-#include "platform/core/Application.h"
-#include "platform/core/Log.h"
+#include "platform/data/AssetFiles.h"
+#include "platform/data/Members.h"
 
 namespace engine {
 
 namespace {
-
-using nlohmann::json;
-
-using json_reading::Number;
-using json_reading::ParseError;
 
 std::string PropertyName(AnimatedProperty p) {
   switch (p) {
@@ -31,45 +23,102 @@ std::string PropertyName(AnimatedProperty p) {
   return "?";
 }
 
-
-// Reads a key value; returns how many components it held.
-int ReadValue(const json& v, AnimatedProperty p, AnimationKey& key, std::vector<std::string>& texts,
-              const std::string& where) {
+// Reads a key value into `key`; `components` is how many it held.
+bool ReadValue(const Json& v, AnimatedProperty p, AnimationKey& key, std::vector<std::string>& texts,
+               int& components, ReadContext& c) {
+  components = 1;
   switch (p) {
-    case AnimatedProperty::Rotation:
-      key.value = glm::vec4(0, 0, Number(v, where), 0);
-      return 1;
-    case AnimatedProperty::Active:
-      if (!v.is_boolean()) throw ParseError{where, "true or false is expected"};
-      key.value = glm::vec4(v.get<bool>() ? 1.0f : 0.0f);
-      return 1;
-    case AnimatedProperty::Sprite:
-      if (!v.is_string()) throw ParseError{where, "a sprite name is expected"};
+    case AnimatedProperty::Rotation: {
+      float degrees = 0;
+      if (!Codec<float>::Read(v, degrees, c)) return false;
+      key.value = glm::vec4(0, 0, degrees, 0);
+      return true;
+    }
+    case AnimatedProperty::Active: {
+      bool on = false;
+      if (!Codec<bool>::Read(v, on, c)) return false;
+      key.value = glm::vec4(on ? 1.0f : 0.0f);
+      return true;
+    }
+    case AnimatedProperty::Sprite: {
+      std::string sprite;
+      if (!Codec<std::string>::Read(v, sprite, c)) return false;
       key.text = int(texts.size());
-      texts.push_back(v.get<std::string>());
-      return 1;
+      texts.push_back(std::move(sprite));
+      return true;
+    }
     case AnimatedProperty::Scale:
       if (v.is_number()) {
-        float s = Number(v, where);
+        float s = 0;
+        if (!Codec<float>::Read(v, s, c)) return false;
         key.value = glm::vec4(s, s, s, 0);
-        return 3;
+        components = 3;
+        return true;
       }
       [[fallthrough]];
     case AnimatedProperty::Position:
     case AnimatedProperty::Color: {
-      size_t lo = 2, hi = p == AnimatedProperty::Color ? 4 : 3;
-      if (p == AnimatedProperty::Color) lo = 3;
-      if (!v.is_array() || v.size() < lo || v.size() > hi)
-        throw ParseError{where, "an array of " + std::to_string(lo) + " to " + std::to_string(hi) + " numbers is expected"};
-      glm::vec4 out(0.0f);
-      if (p == AnimatedProperty::Color) out.w = 1.0f;
-      for (size_t i = 0; i < v.size(); ++i) out[int(i)] = Number(v[i], where + "/" + std::to_string(i));
-      key.value = out;
+      bool colour = p == AnimatedProperty::Color;
+      float f[4] = {0, 0, 0, colour ? 1.0f : 0.0f};
+      if (!ReadFloats(v, f, colour ? 3 : 2, colour ? 4 : 3, c)) return false;
+      key.value = glm::vec4(f[0], f[1], f[2], f[3]);
       // Colour keys always set all four channels (alpha defaults to opaque).
-      return p == AnimatedProperty::Color ? 4 : int(v.size());
+      components = colour ? 4 : int(v.size());
+      return true;
     }
   }
-  return 0;
+  return false;
+}
+
+bool ReadTime(const Json& object, float& out, ReadContext& c) {
+  if (!ReadRequiredMember(object, "t", out, c)) return false;
+  if (out >= 0) return true;
+  c.Fail("t", "the time cannot be negative");
+  return false;
+}
+
+bool ReadTrack(const Json& t, AnimationTrack& track, std::vector<std::string>& texts, ReadContext& c) {
+  if (!ExpectObject(t, c) || !ReadMember(t, "path", track.path, c)) return false;
+  std::string property;
+  if (!ReadRequiredMember(t, "property", property, c)) return false;
+  auto prop = AnimatedPropertyFromName(property);
+  if (!prop) {
+    c.Fail("property", "unknown property '" + property + "'");
+    return false;
+  }
+  track.property = *prop;
+  bool stepOnly = track.property == AnimatedProperty::Sprite || track.property == AnimatedProperty::Active;
+  std::string mode;
+  if (!ReadMember(t, "interpolation", mode, c)) return false;
+  if (!mode.empty() && mode != "linear" && mode != "step" && mode != "smooth") {
+    c.Fail("interpolation", "expected linear, step or smooth");
+    return false;
+  }
+  if (stepOnly || mode == "step") {
+    track.interpolation = Interpolation::Step;
+  } else {
+    track.interpolation = mode == "smooth" ? Interpolation::Smooth : Interpolation::Linear;
+  }
+  track.components = 0;
+  return ReadEach(t, "keys", Need::NonEmpty, c, [&](const Json& kj, ReadContext& c) {
+    AnimationKey key;
+    if (!ExpectObject(kj, c) || !ReadTime(kj, key.time, c)) return false;
+    const Json* v = FindMember(kj, "v");
+    if (!v) {
+      c.Fail("missing field 'v'");
+      return false;
+    }
+    ReadContext::Scope inValue(c, "v");
+    int n = 0;
+    if (!ReadValue(*v, track.property, key, texts, n, c)) return false;
+    if (track.components != 0 && n != track.components) {
+      c.Fail("every key of a track needs the same number of values");
+      return false;
+    }
+    track.components = n;
+    track.keys.push_back(key);
+    return true;
+  });
 }
 
 void SortKeys(AnimationTrack& t) {
@@ -89,102 +138,42 @@ std::optional<AnimatedProperty> AnimatedPropertyFromName(const std::string& name
 
 AnimationClip::AnimationClip(std::string name, float length) : name_(std::move(name)), length_(std::max(0.0f, length)) {}
 
-std::shared_ptr<AnimationClip> AnimationClip::FromJson(const json& j, const std::string& source) {
-  try {
-    if (!j.is_object()) throw ParseError{"", "a clip must be an object"};
-    std::string name = j.value("name", std::string());
-    if (j.contains("name") && !j["name"].is_string()) throw ParseError{"/name", "a text is expected"};
-    float length = j.contains("length") ? Number(j["length"], "/length") : 0.0f;
-    if (length < 0) throw ParseError{"/length", "the length cannot be negative"};
-    auto clip = std::make_shared<AnimationClip>(name, length);
-    if (j.contains("tracks")) {
-      const json& tracks = j["tracks"];
-      if (!tracks.is_array()) throw ParseError{"/tracks", "an array is expected"};
-      for (size_t i = 0; i < tracks.size(); ++i) {
-        std::string at = "/tracks/" + std::to_string(i);
-        const json& t = tracks[i];
-        if (!t.is_object()) throw ParseError{at, "a track must be an object"};
-        AnimationTrack track;
-        if (t.contains("path")) {
-          if (!t["path"].is_string()) throw ParseError{at + "/path", "a text is expected"};
-          track.path = t["path"].get<std::string>();
-        }
-        if (!t.contains("property") || !t["property"].is_string())
-          throw ParseError{at + "/property", "a property name is expected"};
-        auto prop = AnimatedPropertyFromName(t["property"].get<std::string>());
-        if (!prop) throw ParseError{at + "/property", "unknown property '" + t["property"].get<std::string>() + "'"};
-        track.property = *prop;
-        bool stepOnly = track.property == AnimatedProperty::Sprite || track.property == AnimatedProperty::Active;
-        track.interpolation = stepOnly ? Interpolation::Step : Interpolation::Linear;
-        if (t.contains("interpolation")) {
-          std::string mode = t["interpolation"].is_string() ? t["interpolation"].get<std::string>() : "";
-          if (mode == "linear") track.interpolation = stepOnly ? Interpolation::Step : Interpolation::Linear;
-          else if (mode == "step") track.interpolation = Interpolation::Step;
-          else if (mode == "smooth") track.interpolation = stepOnly ? Interpolation::Step : Interpolation::Smooth;
-          else throw ParseError{at + "/interpolation", "linear, step or smooth is expected"};
-        }
-        if (!t.contains("keys") || !t["keys"].is_array() || t["keys"].empty())
-          throw ParseError{at + "/keys", "a non-empty array of keys is expected"};
-        const json& keys = t["keys"];
-        track.components = 0;
-        for (size_t k = 0; k < keys.size(); ++k) {
-          std::string kat = at + "/keys/" + std::to_string(k);
-          const json& kj = keys[k];
-          if (!kj.is_object() || !kj.contains("t") || !kj.contains("v"))
-            throw ParseError{kat, "a key needs \"t\" and \"v\""};
-          AnimationKey key;
-          key.time = Number(kj["t"], kat + "/t");
-          if (key.time < 0) throw ParseError{kat + "/t", "the time cannot be negative"};
-          int n = ReadValue(kj["v"], track.property, key, clip->texts_, kat + "/v");
-          if (track.components != 0 && n != track.components)
-            throw ParseError{kat + "/v", "every key of a track needs the same number of values"};
-          track.components = n;
-          track.keys.push_back(key);
-        }
-        SortKeys(track);
-        clip->tracks_.push_back(std::move(track));
-      }
-    }
-    if (j.contains("events")) {
-      const json& events = j["events"];
-      if (!events.is_array()) throw ParseError{"/events", "an array is expected"};
-      for (size_t i = 0; i < events.size(); ++i) {
-        std::string at = "/events/" + std::to_string(i);
-        const json& e = events[i];
-        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("t"))
-          throw ParseError{at, "an event needs \"t\" and a \"name\""};
-        float t = Number(e["t"], at + "/t");
-        if (t < 0) throw ParseError{at + "/t", "the time cannot be negative"};
-        clip->events_.push_back({t, e["name"].get<std::string>()});
-      }
-      std::stable_sort(clip->events_.begin(), clip->events_.end(),
-                       [](auto& a, auto& b) { return a.time < b.time; });
-    }
-    if (length == 0) clip->FitLength();
-    return clip;
-  } catch (const ParseError& e) {
-    Log::Error("Animation clip '" + source + "' at '" + (e.where.empty() ? "/" : e.where) + "': " + e.what);
-  } catch (const std::exception& e) {
-    Log::Error("Animation clip '" + source + "': " + e.what());
+std::shared_ptr<AnimationClip> AnimationClip::Read(const Json& j, ReadContext& c) {
+  std::string name;
+  float length = 0;
+  if (!ExpectObject(j, c) || !ReadMember(j, "name", name, c) || !ReadMember(j, "length", length, c)) return nullptr;
+  if (length < 0) {
+    c.Fail("length", "the length cannot be negative");
+    return nullptr;
   }
-  return nullptr;
+  auto clip = std::make_shared<AnimationClip>(name, length);
+  bool ok = ReadEach(j, "tracks", Need::Optional, c, [&](const Json& t, ReadContext& c) {
+    AnimationTrack track;
+    if (!ReadTrack(t, track, clip->texts_, c)) return false;
+    SortKeys(track);
+    clip->tracks_.push_back(std::move(track));
+    return true;
+  });
+  ok = ok && ReadEach(j, "events", Need::Optional, c, [&](const Json& e, ReadContext& c) {
+    AnimationEvent event;
+    if (!ExpectObject(e, c) || !ReadTime(e, event.time, c) || !ReadRequiredMember(e, "name", event.name, c))
+      return false;
+    clip->events_.push_back(std::move(event));
+    return true;
+  });
+  if (!ok) return nullptr;
+  std::stable_sort(clip->events_.begin(), clip->events_.end(), [](auto& a, auto& b) { return a.time < b.time; });
+  if (length == 0) clip->FitLength();
+  return clip;
+}
+
+std::shared_ptr<AnimationClip> AnimationClip::FromJson(const Json& j, const std::string& source) {
+  return AssetFiles::Read(j, source, [](const Json& doc, ReadContext& c) { return Read(doc, c); });
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::Load(const std::string& path) {
-  namespace fs = std::filesystem;
-  fs::path full = fs::path(path).is_absolute() ? fs::path(path) : fs::path(Application::assetsPath()) / path;
-  std::ifstream in(full);
-  if (!in) {
-    Log::Error("Animation clip '" + path + "' cannot be read");
-    return nullptr;
-  }
-  json j = json::parse(in, nullptr, false);
-  if (j.is_discarded()) {
-    Log::Error("Animation clip '" + path + "' is not valid JSON");
-    return nullptr;
-  }
-  auto clip = FromJson(j, path);
-  if (clip && clip->name_.empty()) clip->name_ = fs::path(path).stem().string();
+  auto clip = AssetFiles::Load(path, [](const Json& doc, ReadContext& c) { return Read(doc, c); });
+  if (clip && clip->name_.empty()) clip->name_ = std::filesystem::path(path).stem().string();
   return clip;
 }
 

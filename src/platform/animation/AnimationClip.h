@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class ReadContext;
+
 enum class AnimatedProperty : uint8_t { Position, Rotation, Scale, Color, Sprite, Active };
 enum class Interpolation : uint8_t { Linear, Step, Smooth };
 
@@ -40,9 +42,11 @@ struct AnimationEvent {
 
 class AnimationClip {
  public:
-  // Parses a clip; on bad input logs what is wrong (with `source` and the JSON path) and gives nothing.
+  // Parses a clip; on bad input logs "source at /json/path: reason" and gives nothing.
   static std::shared_ptr<AnimationClip> FromJson(const nlohmann::json& json, const std::string& source);
-  // Reads a clip file relative to the assets folder (or an absolute path).
+  // The same, with the problems left in `context` (a clip inside another file).
+  static std::shared_ptr<AnimationClip> Read(const nlohmann::json& json, ReadContext& context);
+  // Reads a clip file relative to the assets folder.
   static std::shared_ptr<AnimationClip> Load(const std::string& path);
 
   const std::string& name() const { return name_; }

@@ -1,133 +1,118 @@
 #include "platform/animation/AnimatorController.h"
 
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 
-#include "platform/core/Application.h"
 #include "platform/core/Log.h"
+#include "platform/data/AssetFiles.h"
+#include "platform/data/Members.h"
 
 namespace engine {
 
-using nlohmann::json;
-
 namespace {
-bool Fail(const std::string& source, const std::string& where, const std::string& what) {
-  Log::Error("Animator controller '" + source + "' at '" + where + "': " + what);
-  return false;
+
+bool ReadClips(const Json& clips, AnimatorController& c, std::map<std::string, int>& byName, ReadContext& context) {
+  if (!clips.is_object()) {
+    context.Fail("expected an object of named clips");
+    return false;
+  }
+  for (auto it = clips.begin(); it != clips.end(); ++it) {
+    ReadContext::Scope scope(context, it.key());
+    std::shared_ptr<AnimationClip> clip;
+    if (it.value().is_string()) {
+      // A clip file reports its own problems; this file says which member named it.
+      clip = AnimationClip::Load(it.value().get<std::string>());
+      if (!clip) context.Fail("the clip '" + it.value().get<std::string>() + "' did not load");
+    } else {
+      clip = AnimationClip::Read(it.value(), context);
+    }
+    if (!clip) return false;
+    byName[it.key()] = c.AddClip(clip);
+  }
+  return true;
 }
+
+bool ReadState(const Json& s, AnimatorController& c, const std::map<std::string, int>& clips, ReadContext& context) {
+  std::string name, clipName, next;
+  float speed = 1;
+  bool loop = false;
+  if (!ExpectObject(s, context) || !ReadRequiredMember(s, "name", name, context) ||
+      !ReadMember(s, "clip", clipName, context) || !ReadMember(s, "speed", speed, context) ||
+      !ReadMember(s, "loop", loop, context) || !ReadMember(s, "next", next, context))
+    return false;
+  if (c.FindState(name) >= 0) {
+    context.Fail("name", "the state '" + name + "' is defined twice");
+    return false;
+  }
+  int clip = -1;
+  if (FindMember(s, "clip")) {
+    auto found = clips.find(clipName);
+    if (found == clips.end()) {
+      context.Fail("clip", "no clip '" + clipName + "' in \"clips\"");
+      return false;
+    }
+    clip = found->second;
+  }
+  c.AddState(name, clip, loop, next, speed);
+  return true;
+}
+
+bool ReadTransition(const Json& t, AnimatorController& c, ReadContext& context) {
+  std::string from, to, trigger;
+  float exitTime = -1;
+  if (!ExpectObject(t, context) || !ReadRequiredMember(t, "from", from, context) ||
+      !ReadRequiredMember(t, "to", to, context) || !ReadRequiredMember(t, "trigger", trigger, context) ||
+      !ReadMember(t, "exitTime", exitTime, context))
+    return false;
+  if (!c.AddTransition(from, to, trigger, exitTime)) {
+    context.Fail("the transition names a state that does not exist, or no trigger");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-std::shared_ptr<AnimatorController> AnimatorController::FromJson(const json& j, const std::string& source) {
-  if (!j.is_object()) {
-    Fail(source, "/", "a controller must be an object");
-    return nullptr;
-  }
+std::shared_ptr<AnimatorController> AnimatorController::Read(const Json& j, ReadContext& context) {
+  if (!ExpectObject(j, context)) return nullptr;
   auto c = std::make_shared<AnimatorController>();
   std::map<std::string, int> clipByName;
-  if (j.contains("clips")) {
-    const json& clips = j["clips"];
-    if (!clips.is_object()) {
-      Fail(source, "/clips", "an object of named clips is expected");
-      return nullptr;
-    }
-    for (auto it = clips.begin(); it != clips.end(); ++it) {
-      std::shared_ptr<AnimationClip> clip;
-      if (it.value().is_string()) {
-        clip = AnimationClip::Load(it.value().get<std::string>());
-      } else {
-        clip = AnimationClip::FromJson(it.value(), source + "#/clips/" + it.key());
-      }
-      if (!clip) return nullptr;  // the clip's own error is logged
-      clipByName[it.key()] = c->AddClip(clip);
-    }
+  if (const Json* clips = FindMember(j, "clips")) {
+    ReadContext::Scope scope(context, "clips");
+    if (!ReadClips(*clips, *c, clipByName, context)) return nullptr;
   }
-  if (!j.contains("states") || !j["states"].is_array() || j["states"].empty()) {
-    Fail(source, "/states", "a non-empty array of states is expected");
+  if (!ReadEach(j, "states", Need::NonEmpty, context,
+                [&](const Json& s, ReadContext& context) { return ReadState(s, *c, clipByName, context); }) ||
+      !ReadEach(j, "transitions", Need::Optional, context,
+                [&](const Json& t, ReadContext& context) { return ReadTransition(t, *c, context); }))
     return nullptr;
-  }
-  const json& states = j["states"];
-  for (size_t i = 0; i < states.size(); ++i) {
-    std::string at = "/states/" + std::to_string(i);
-    const json& s = states[i];
-    if (!s.is_object() || !s.contains("name") || !s["name"].is_string()) {
-      Fail(source, at, "a state needs a \"name\"");
+  std::string defaultState;
+  if (!ReadMember(j, "defaultState", defaultState, context)) return nullptr;
+  if (FindMember(j, "defaultState")) {
+    if (c->FindState(defaultState) < 0) {
+      context.Fail("defaultState", "no state '" + defaultState + "'");
       return nullptr;
     }
-    std::string name = s["name"].get<std::string>();
-    if (c->FindState(name) >= 0) {
-      Fail(source, at + "/name", "the state '" + name + "' is defined twice");
-      return nullptr;
-    }
-    int clip = -1;
-    if (s.contains("clip")) {
-      auto found = s["clip"].is_string() ? clipByName.find(s["clip"].get<std::string>()) : clipByName.end();
-      if (found == clipByName.end()) {
-        Fail(source, at + "/clip", "no clip of that name in \"clips\"");
-        return nullptr;
-      }
-      clip = found->second;
-    }
-    float speed = 1;
-    if (s.contains("speed")) {
-      if (!s["speed"].is_number()) {
-        Fail(source, at + "/speed", "a number is expected");
-        return nullptr;
-      }
-      speed = s["speed"].get<float>();
-    }
-    bool loop = s.contains("loop") && s["loop"].is_boolean() && s["loop"].get<bool>();
-    std::string next = s.contains("next") && s["next"].is_string() ? s["next"].get<std::string>() : "";
-    c->AddState(name, clip, loop, next, speed);
+    c->SetDefaultState(defaultState);
   }
-  if (j.contains("transitions")) {
-    const json& ts = j["transitions"];
-    if (!ts.is_array()) {
-      Fail(source, "/transitions", "an array is expected");
-      return nullptr;
-    }
-    for (size_t i = 0; i < ts.size(); ++i) {
-      std::string at = "/transitions/" + std::to_string(i);
-      const json& t = ts[i];
-      if (!t.is_object() || !t.contains("from") || !t.contains("to") || !t.contains("trigger") ||
-          !t["from"].is_string() || !t["to"].is_string() || !t["trigger"].is_string()) {
-        Fail(source, at, "a transition needs \"from\", \"to\" and \"trigger\"");
-        return nullptr;
-      }
-      float exitTime = t.contains("exitTime") && t["exitTime"].is_number() ? t["exitTime"].get<float>() : -1.0f;
-      if (!c->AddTransition(t["from"].get<std::string>(), t["to"].get<std::string>(), t["trigger"].get<std::string>(),
-                            exitTime)) {
-        Fail(source, at, "the transition names a state that does not exist");
-        return nullptr;
-      }
-    }
+  // A following state that does not exist is not fatal: the state holds its last frame.
+  for (size_t i = 0; i < c->states_.size(); ++i) {
+    AnimatorState& s = c->states_[i];
+    if (s.next.empty() || c->FindState(s.next) >= 0) continue;
+    ReadContext::Scope inStates(context, "states");
+    ReadContext::Scope inState(context, i);
+    context.Warn("next", "no state '" + s.next + "' to go on to; the state holds its last frame instead");
+    s.next.clear();
   }
-  if (j.contains("defaultState")) {
-    if (!j["defaultState"].is_string() || c->FindState(j["defaultState"].get<std::string>()) < 0) {
-      Fail(source, "/defaultState", "the default state does not exist");
-      return nullptr;
-    }
-    c->SetDefaultState(j["defaultState"].get<std::string>());
-  }
-  c->Link(source);
+  c->Link(context.file());
   return c;
 }
 
+std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, const std::string& source) {
+  return AssetFiles::Read(j, source, [](const Json& doc, ReadContext& c) { return Read(doc, c); });
+}
+
 std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& path) {
-  namespace fs = std::filesystem;
-  fs::path full = fs::path(path).is_absolute() ? fs::path(path) : fs::path(Application::assetsPath()) / path;
-  std::ifstream in(full);
-  if (!in) {
-    Log::Error("Animator controller '" + path + "' cannot be read");
-    return nullptr;
-  }
-  json j = json::parse(in, nullptr, false);
-  if (j.is_discarded()) {
-    Log::Error("Animator controller '" + path + "' is not valid JSON");
-    return nullptr;
-  }
-  return FromJson(j, path);
+  return AssetFiles::Load(path, [](const Json& doc, ReadContext& c) { return Read(doc, c); });
 }
 
 int AnimatorController::AddClip(std::shared_ptr<const AnimationClip> clip) {

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class ReadContext;
+
 struct AnimatorState {
   std::string name;
   int clip = -1;  // index into clips(); -1: an empty state
@@ -36,7 +38,10 @@ struct AnimatorTransition {
 
 class AnimatorController {
  public:
+  // Bad input is logged as "source at /json/path: reason" and gives nothing.
   static std::shared_ptr<AnimatorController> FromJson(const nlohmann::json& json, const std::string& source);
+  static std::shared_ptr<AnimatorController> Read(const nlohmann::json& json, ReadContext& context);
+  // Reads a controller file relative to the assets folder; its clips may name clip files.
   static std::shared_ptr<AnimatorController> Load(const std::string& path);
 
   // Builders for code-made controllers. States are found by name; `next` is resolved by Link().

@@ -2,119 +2,91 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
-#include "platform/animation/JsonReading.h"
 #include "platform/animation/ParticleDrawing.h"
-#include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/data/AssetFiles.h"
+#include "platform/data/Members.h"
 
 namespace engine {
 
-using nlohmann::json;
-
 namespace {
 
-using json_reading::Number;
-using json_reading::ParseError;
-
-// A number or [min, max].
-glm::vec2 Range(const json& j, const char* key, glm::vec2 fallback) {
-  auto it = j.find(key);
-  if (it == j.end()) return fallback;
-  std::string where = std::string("/") + key;
-  if (it->is_number()) {
-    float f = Number(*it, where);
-    return {f, f};
+// A member that is a number or [min, max]; absent leaves `out` as it is.
+bool ReadRange(const Json& object, const char* key, glm::vec2& out, ReadContext& c) {
+  float range[2] = {out.x, out.y};
+  if (!ReadNumberOrPair(object, key, range, c)) return false;
+  if (range[0] > range[1]) {
+    c.Fail(key, "min is above max");
+    return false;
   }
-  if (!it->is_array() || it->size() != 2) throw ParseError{where, "a number or [min, max] is expected"};
-  glm::vec2 r{Number((*it)[0], where + "/0"), Number((*it)[1], where + "/1")};
-  if (r.x > r.y) throw ParseError{where, "min is above max"};
-  return r;
+  out = {range[0], range[1]};
+  return true;
+}
+
+bool ReadColorKey(const Json& k, ParticleColorKey& key, ReadContext& c) {
+  float colour[4] = {1, 1, 1, 1};
+  if (!ExpectObject(k, c) || !ReadRequiredMember(k, "t", key.t, c)) return false;
+  const Json* v = FindMember(k, "color");
+  if (!v) {
+    c.Fail("missing field 'color'");
+    return false;
+  }
+  ReadContext::Scope scope(c, "color");
+  if (!ReadFloats(*v, colour, 3, 4, c)) return false;
+  key.t = std::clamp(key.t, 0.0f, 1.0f);
+  key.color = glm::vec4(colour[0], colour[1], colour[2], colour[3]);
+  return true;
 }
 
 float Pick(glm::vec2 range) { return range.x == range.y ? range.x : Random::Range(range.x, range.y); }
 
 }  // namespace
 
-std::optional<ParticleTemplate> ParticleTemplate::FromJson(const json& j, const std::string& source) {
-  try {
-    if (!j.is_object()) throw ParseError{"", "a particle template must be an object"};
-    ParticleTemplate t;
-    if (j.contains("count")) {
-      if (!j["count"].is_number_integer() || j["count"].get<int>() < 0 || j["count"].get<int>() > 1000)
-        throw ParseError{"/count", "a whole number from 0 to 1000 is expected"};
-      t.count = j["count"].get<int>();
-    }
-    t.lifetime = Range(j, "lifetime", t.lifetime);
-    if (t.lifetime.x <= 0) throw ParseError{"/lifetime", "lifetimes must be above 0"};
-    t.speed = Range(j, "speed", t.speed);
-    t.angle = Range(j, "angle", t.angle);
-    t.size = Range(j, "size", t.size);
-    t.spin = Range(j, "spin", t.spin);
-    if (j.contains("gravity")) t.gravity = Number(j["gravity"], "/gravity");
-    if (j.contains("endSize")) t.endSize = Number(j["endSize"], "/endSize");
-    if (j.contains("sprite")) {
-      if (!j["sprite"].is_string()) throw ParseError{"/sprite", "a text is expected"};
-      t.sprites = {j["sprite"].get<std::string>()};
-    }
-    if (j.contains("sprites")) {
-      const json& list = j["sprites"];
-      if (!list.is_array()) throw ParseError{"/sprites", "an array of pictures is expected"};
-      t.sprites.clear();
-      for (size_t i = 0; i < list.size(); ++i) {
-        if (!list[i].is_string()) throw ParseError{"/sprites/" + std::to_string(i), "a text is expected"};
-        t.sprites.push_back(list[i].get<std::string>());
-      }
-    }
-    if (j.contains("colorOverLife")) {
-      const json& keys = j["colorOverLife"];
-      if (!keys.is_array() || keys.empty()) throw ParseError{"/colorOverLife", "a non-empty array is expected"};
-      t.colorOverLife.clear();
-      for (size_t i = 0; i < keys.size(); ++i) {
-        std::string at = "/colorOverLife/" + std::to_string(i);
-        const json& k = keys[i];
-        if (!k.is_object() || !k.contains("t") || !k.contains("color") || !k["color"].is_array() ||
-            k["color"].size() < 3 || k["color"].size() > 4)
-          throw ParseError{at, "{\"t\": share of life, \"color\": [r, g, b, a]} is expected"};
-        ParticleColorKey key;
-        key.t = std::clamp(Number(k["t"], at + "/t"), 0.0f, 1.0f);
-        for (size_t c = 0; c < k["color"].size(); ++c)
-          key.color[int(c)] = Number(k["color"][c], at + "/color/" + std::to_string(c));
-        t.colorOverLife.push_back(key);
-      }
-      std::stable_sort(t.colorOverLife.begin(), t.colorOverLife.end(), [](auto& a, auto& b) { return a.t < b.t; });
-    }
-    return t;
-  } catch (const ParseError& e) {
-    Log::Error("Particle template '" + source + "' at '" + (e.where.empty() ? "/" : e.where) + "': " + e.what);
-  } catch (const std::exception& e) {
-    Log::Error("Particle template '" + source + "': " + e.what());
+std::optional<ParticleTemplate> ParticleTemplate::Read(const Json& j, ReadContext& c) {
+  ParticleTemplate t;
+  if (!ExpectObject(j, c) || !ReadMember(j, "count", t.count, c)) return std::nullopt;
+  if (t.count < 0 || t.count > 1000) {
+    c.Fail("count", "expected a whole number from 0 to 1000");
+    return std::nullopt;
   }
-  return std::nullopt;
+  if (!ReadRange(j, "lifetime", t.lifetime, c)) return std::nullopt;
+  if (t.lifetime.x <= 0) {
+    c.Fail("lifetime", "lifetimes must be above 0");
+    return std::nullopt;
+  }
+  std::string sprite;
+  if (!ReadRange(j, "speed", t.speed, c) || !ReadRange(j, "angle", t.angle, c) || !ReadRange(j, "size", t.size, c) ||
+      !ReadRange(j, "spin", t.spin, c) || !ReadMember(j, "gravity", t.gravity, c) ||
+      !ReadMember(j, "endSize", t.endSize, c) || !ReadMember(j, "sprite", sprite, c) ||
+      !ReadMember(j, "sprites", t.sprites, c))
+    return std::nullopt;
+  if (FindMember(j, "sprite") && !FindMember(j, "sprites")) t.sprites = {sprite};
+  if (FindMember(j, "colorOverLife")) {
+    t.colorOverLife.clear();
+    if (!ReadEach(j, "colorOverLife", Need::NonEmpty, c, [&](const Json& k, ReadContext& c) {
+          ParticleColorKey key;
+          if (!ReadColorKey(k, key, c)) return false;
+          t.colorOverLife.push_back(key);
+          return true;
+        }))
+      return std::nullopt;
+    std::stable_sort(t.colorOverLife.begin(), t.colorOverLife.end(), [](auto& a, auto& b) { return a.t < b.t; });
+  }
+  return t;
+}
+
+std::optional<ParticleTemplate> ParticleTemplate::FromJson(const Json& j, const std::string& source) {
+  return AssetFiles::Read(j, source, [](const Json& doc, ReadContext& c) { return Read(doc, c); });
 }
 
 std::optional<ParticleTemplate> ParticleTemplate::Load(const std::string& path) {
-  namespace fs = std::filesystem;
-  fs::path full = fs::path(path).is_absolute() ? fs::path(path) : fs::path(Application::assetsPath()) / path;
-  std::ifstream in(full);
-  if (!in) {
-    Log::Error("Particle template '" + path + "' cannot be read");
-    return std::nullopt;
-  }
-  json j = json::parse(in, nullptr, false);
-  if (j.is_discarded()) {
-    Log::Error("Particle template '" + path + "' is not valid JSON");
-    return std::nullopt;
-  }
-  return FromJson(j, path);
+  return AssetFiles::Load(path, [](const Json& doc, ReadContext& c) { return Read(doc, c); });
 }
 
 glm::vec4 ParticleTemplate::ColorAt(float share) const {

@@ -19,6 +19,8 @@
 
 namespace engine {
 
+class ReadContext;
+
 struct ParticleColorKey {
   float t = 0;
   glm::vec4 color{1.0f};
@@ -37,7 +39,10 @@ struct ParticleTemplate {
   std::vector<std::string> sprites;
   std::vector<ParticleColorKey> colorOverLife{{0.0f, glm::vec4(1.0f)}, {1.0f, glm::vec4(1, 1, 1, 0)}};
 
+  // Bad input is logged as "source at /json/path: reason" and gives nothing.
   static std::optional<ParticleTemplate> FromJson(const nlohmann::json& json, const std::string& source);
+  static std::optional<ParticleTemplate> Read(const nlohmann::json& json, ReadContext& context);
+  // Reads a template file relative to the assets folder.
   static std::optional<ParticleTemplate> Load(const std::string& path);
   glm::vec4 ColorAt(float lifeShare) const;
 };

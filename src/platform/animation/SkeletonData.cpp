@@ -1,127 +1,127 @@
 #include "platform/animation/SkeletonData.h"
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
-
-#include "platform/animation/JsonReading.h"
-#include "platform/core/Application.h"
-#include "platform/core/Log.h"
+#include "platform/data/AssetFiles.h"
+#include "platform/data/Members.h"
 
 namespace engine {
 
-using nlohmann::json;
-
 namespace {
 
-using json_reading::Number;
-using json_reading::ParseError;
+// A member that is a number (both parts) or [x, y]; absent leaves `out` as it is.
+bool ReadPair(const Json& object, const char* key, glm::vec2& out, ReadContext& c) {
+  float pair[2] = {out.x, out.y};
+  if (!ReadNumberOrPair(object, key, pair, c)) return false;
+  out = {pair[0], pair[1]};
+  return true;
+}
 
-glm::vec2 Pair(const json& j, const std::string& where, glm::vec2 fallback) {
-  if (j.is_null()) return fallback;
-  if (j.is_number()) {
-    float f = Number(j, where);
-    return {f, f};
+// A member that must be a non-empty text.
+bool ReadName(const Json& object, const char* key, std::string& out, ReadContext& c) {
+  if (!ReadRequiredMember(object, key, out, c)) return false;
+  if (!out.empty()) return true;
+  c.Fail(key, "expected a name");
+  return false;
+}
+
+bool ReadBone(const Json& b, SkeletonData& d, ReadContext& c) {
+  SkeletonBone bone;
+  std::string parent;
+  if (!ExpectObject(b, c) || !ReadName(b, "name", bone.name, c) || !ReadMember(b, "parent", parent, c) ||
+      !ReadMember(b, "rotation", bone.rotation, c) || !ReadPair(b, "position", bone.position, c) ||
+      !ReadPair(b, "scale", bone.scale, c))
+    return false;
+  if (d.FindBone(bone.name) >= 0) {
+    c.Fail("name", "the bone '" + bone.name + "' is defined twice");
+    return false;
   }
-  if (!j.is_array() || j.size() != 2) throw ParseError{where, "[x, y] is expected"};
-  return {Number(j[0], where + "/0"), Number(j[1], where + "/1")};
+  int p = parent.empty() ? -1 : d.FindBone(parent);
+  if (!parent.empty() && p < 0) {
+    c.Fail("parent", "the parent must be a bone defined before");
+    return false;
+  }
+  d.AddBone(bone.name, p, bone.position, bone.rotation, bone.scale);
+  return true;
 }
 
-const json& Field(const json& j, const char* key) {
-  static const json null;
-  auto it = j.find(key);
-  return it == j.end() ? null : *it;
+bool ReadSlot(const Json& s, SkeletonData& d, ReadContext& c) {
+  std::string name, bone, attachment;
+  if (!ExpectObject(s, c) || !ReadName(s, "name", name, c) || !ReadName(s, "bone", bone, c) ||
+      !ReadMember(s, "attachment", attachment, c))
+    return false;
+  if (d.FindSlot(name) >= 0) {
+    c.Fail("name", "the slot '" + name + "' is defined twice");
+    return false;
+  }
+  int b = d.FindBone(bone);
+  if (b < 0) {
+    c.Fail("bone", "no bone '" + bone + "'");
+    return false;
+  }
+  d.AddSlot(name, b, attachment);
+  return true;
 }
 
-std::string Text(const json& j, const char* key, const std::string& where, bool required) {
-  const json& v = Field(j, key);
-  if (v.is_null() && !required) return "";
-  if (!v.is_string() || (required && v.get<std::string>().empty()))
-    throw ParseError{where + "/" + key, "a text is expected"};
-  return v.get<std::string>();
+bool ReadAttachment(const Json& a, SkeletonAttachment& att, ReadContext& c) {
+  return ExpectObject(a, c) && ReadName(a, "sprite", att.sprite, c) && ReadPair(a, "position", att.position, c) &&
+         ReadMember(a, "rotation", att.rotation, c) && ReadPair(a, "scale", att.scale, c) &&
+         ReadPair(a, "pivot", att.pivot, c);
+}
+
+// "skin": {"slot": {"name": {attachment}}}
+bool ReadSkin(const std::string& skin, const Json& slots, SkeletonData& d, ReadContext& c) {
+  if (!slots.is_object()) {
+    c.Fail("expected an object of slots and their attachments");
+    return false;
+  }
+  for (auto sl = slots.begin(); sl != slots.end(); ++sl) {
+    ReadContext::Scope inSlot(c, sl.key());
+    if (d.FindSlot(sl.key()) < 0) {
+      c.Fail("no slot '" + sl.key() + "'");
+      return false;
+    }
+    if (!sl.value().is_object()) {
+      c.Fail("expected an object of named attachments");
+      return false;
+    }
+    for (auto a = sl.value().begin(); a != sl.value().end(); ++a) {
+      ReadContext::Scope inAttachment(c, a.key());
+      SkeletonAttachment att;
+      if (!ReadAttachment(a.value(), att, c)) return false;
+      d.AddAttachment(skin, sl.key(), a.key(), att);
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
-std::shared_ptr<SkeletonData> SkeletonData::FromJson(const json& j, const std::string& source) {
-  try {
-    if (!j.is_object()) throw ParseError{"", "a figure must be an object"};
-    auto d = std::make_shared<SkeletonData>();
-    const json& bones = Field(j, "bones");
-    if (!bones.is_array() || bones.empty()) throw ParseError{"/bones", "a non-empty array of bones is expected"};
-    for (size_t i = 0; i < bones.size(); ++i) {
-      std::string at = "/bones/" + std::to_string(i);
-      const json& b = bones[i];
-      if (!b.is_object()) throw ParseError{at, "a bone must be an object"};
-      std::string name = Text(b, "name", at, true);
-      if (d->FindBone(name) >= 0) throw ParseError{at + "/name", "the bone '" + name + "' is defined twice"};
-      std::string parent = Text(b, "parent", at, false);
-      int p = parent.empty() ? -1 : d->FindBone(parent);
-      if (!parent.empty() && p < 0) throw ParseError{at + "/parent", "the parent must be a bone defined before"};
-      float rot = Field(b, "rotation").is_null() ? 0.0f : Number(b["rotation"], at + "/rotation");
-      d->AddBone(name, p, Pair(Field(b, "position"), at + "/position", {0, 0}), rot,
-                 Pair(Field(b, "scale"), at + "/scale", {1, 1}));
+std::shared_ptr<SkeletonData> SkeletonData::Read(const Json& j, ReadContext& c) {
+  if (!ExpectObject(j, c)) return nullptr;
+  auto d = std::make_shared<SkeletonData>();
+  if (!ReadEach(j, "bones", Need::NonEmpty, c, [&](const Json& b, ReadContext& c) { return ReadBone(b, *d, c); }) ||
+      !ReadEach(j, "slots", Need::Optional, c, [&](const Json& s, ReadContext& c) { return ReadSlot(s, *d, c); }))
+    return nullptr;
+  if (const Json* skins = FindMember(j, "skins")) {
+    ReadContext::Scope inSkins(c, "skins");
+    if (!skins->is_object()) {
+      c.Fail("expected an object of named skins");
+      return nullptr;
     }
-    const json& slots = Field(j, "slots");
-    if (!slots.is_null() && !slots.is_array()) throw ParseError{"/slots", "an array is expected"};
-    for (size_t i = 0; slots.is_array() && i < slots.size(); ++i) {
-      std::string at = "/slots/" + std::to_string(i);
-      const json& s = slots[i];
-      if (!s.is_object()) throw ParseError{at, "a slot must be an object"};
-      std::string name = Text(s, "name", at, true);
-      if (d->FindSlot(name) >= 0) throw ParseError{at + "/name", "the slot '" + name + "' is defined twice"};
-      int bone = d->FindBone(Text(s, "bone", at, true));
-      if (bone < 0) throw ParseError{at + "/bone", "no bone of that name"};
-      d->AddSlot(name, bone, Text(s, "attachment", at, false));
-    }
-    const json& skins = Field(j, "skins");
-    if (!skins.is_null() && !skins.is_object()) throw ParseError{"/skins", "an object of named skins is expected"};
-    for (auto sk = skins.begin(); skins.is_object() && sk != skins.end(); ++sk) {
-      std::string at = "/skins/" + sk.key();
-      if (!sk.value().is_object()) throw ParseError{at, "a skin maps slots to attachments"};
+    for (auto sk = skins->begin(); sk != skins->end(); ++sk) {
+      ReadContext::Scope inSkin(c, sk.key());
       d->skins_[sk.key()];  // a skin may be empty ("Normal": nothing added)
-      for (auto sl = sk.value().begin(); sl != sk.value().end(); ++sl) {
-        std::string sat = at + "/" + sl.key();
-        if (d->FindSlot(sl.key()) < 0) throw ParseError{sat, "no slot of that name"};
-        if (!sl.value().is_object()) throw ParseError{sat, "a slot maps names to attachments"};
-        for (auto a = sl.value().begin(); a != sl.value().end(); ++a) {
-          std::string aat = sat + "/" + a.key();
-          const json& aj = a.value();
-          if (!aj.is_object()) throw ParseError{aat, "an attachment must be an object"};
-          SkeletonAttachment att;
-          att.sprite = Text(aj, "sprite", aat, true);
-          att.position = Pair(Field(aj, "position"), aat + "/position", {0, 0});
-          att.rotation = Field(aj, "rotation").is_null() ? 0.0f : Number(aj["rotation"], aat + "/rotation");
-          att.scale = Pair(Field(aj, "scale"), aat + "/scale", {1, 1});
-          att.pivot = Pair(Field(aj, "pivot"), aat + "/pivot", {0.5f, 0.5f});
-          d->AddAttachment(sk.key(), sl.key(), a.key(), att);
-        }
-      }
+      if (!ReadSkin(sk.key(), sk.value(), *d, c)) return nullptr;
     }
-    return d;
-  } catch (const ParseError& e) {
-    Log::Error("Figure '" + source + "' at '" + (e.where.empty() ? "/" : e.where) + "': " + e.what);
-  } catch (const std::exception& e) {
-    Log::Error("Figure '" + source + "': " + e.what());
   }
-  return nullptr;
+  return d;
+}
+
+std::shared_ptr<SkeletonData> SkeletonData::FromJson(const Json& j, const std::string& source) {
+  return AssetFiles::Read(j, source, [](const Json& doc, ReadContext& c) { return Read(doc, c); });
 }
 
 std::shared_ptr<SkeletonData> SkeletonData::Load(const std::string& path) {
-  namespace fs = std::filesystem;
-  fs::path full = fs::path(path).is_absolute() ? fs::path(path) : fs::path(Application::assetsPath()) / path;
-  std::ifstream in(full);
-  if (!in) {
-    Log::Error("Figure '" + path + "' cannot be read");
-    return nullptr;
-  }
-  json j = json::parse(in, nullptr, false);
-  if (j.is_discarded()) {
-    Log::Error("Figure '" + path + "' is not valid JSON");
-    return nullptr;
-  }
-  return FromJson(j, path);
+  return AssetFiles::Load(path, [](const Json& doc, ReadContext& c) { return Read(doc, c); });
 }
 
 int SkeletonData::AddBone(std::string name, int parent, glm::vec2 position, float rotation, glm::vec2 scale) {

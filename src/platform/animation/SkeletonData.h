@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class ReadContext;
+
 struct SkeletonBone {
   std::string name;
   int parent = -1;
@@ -45,7 +47,10 @@ class SkeletonData {
   static constexpr const char* kDefaultSkin = "default";
   using Skin = std::map<std::string, std::map<std::string, SkeletonAttachment>>;  // slot -> name -> attachment
 
+  // Bad input is logged as "source at /json/path: reason" and gives nothing.
   static std::shared_ptr<SkeletonData> FromJson(const nlohmann::json& json, const std::string& source);
+  static std::shared_ptr<SkeletonData> Read(const nlohmann::json& json, ReadContext& context);
+  // Reads a figure file relative to the assets folder.
   static std::shared_ptr<SkeletonData> Load(const std::string& path);
 
   // Builders for code-made figures. Bones come parents first.

@@ -47,13 +47,16 @@ void AudioSystem::Record(const std::shared_ptr<AudioClip>& clip, float volume, b
   ++historyCount_;
 }
 
+// In the background the device holds every sound where it is.
+void AudioSystem::OnApplicationPause(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  device_->SetPaused(paused);
+}
+
 // Sounds run on the engine's unscaled time, as a real device plays on when the game is paused by time scale.
 void AudioSystem::BeforeUpdate() {
-  bool paused = Engine::Current().applicationPaused();
-  if (paused != paused_) {
-    paused_ = paused;
-    device_->SetPaused(paused);
-  }
+  OnApplicationPause(Engine::Current().applicationPaused());
   device_->Advance(Time::unscaledDeltaTime());
 }
 

@@ -40,6 +40,7 @@ class AudioSystem final : public EngineSystem {
   void Record(const std::shared_ptr<AudioClip>& clip, float volume, bool loop, bool oneShot);
 
   void BeforeUpdate() override;
+  void OnApplicationPause(bool paused) override;
 
  private:
   std::unique_ptr<AudioDevice> device_;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/core/Engine.h"
+#include "platform/storage/DataFolder.h"
 
 namespace engine {
 
@@ -29,6 +30,8 @@ std::string Application::persistentDataPath() {
   return DefaultDataPath();
 }
 
+bool Application::dataFolderReadOnly() { return Engine::HasCurrent() && DataFolder::Current()->readOnly(); }
+
 std::string Application::assetsPath() {
   if (Engine::HasCurrent() && !Engine::Current().options().assetsDir.empty())
     return Engine::Current().options().assetsDir;
@@ -37,6 +40,11 @@ std::string Application::assetsPath() {
 
 void Application::Quit() {
   if (Engine::HasCurrent()) Engine::Current().RequestQuit();
+}
+
+void Application::Fail(const std::string& line) {
+  Log::Error(line);
+  if (Engine::HasCurrent()) Engine::Current().RequestQuitWithFailure(line);
 }
 
 bool Application::isPaused() { return Engine::HasCurrent() && Engine::Current().applicationPaused(); }

@@ -229,19 +229,30 @@ void Engine::AdvanceTime(double unscaledDelta) {
   if (options_.headless) time_.realtime += unscaledDelta;
 }
 
+double Engine::RealNow() const {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - clockStart_).count();
+}
+
 void Engine::Frame() {
   if (options_.headless) {
     Frame(options_.frameTime);
     return;
   }
-  double now = std::chrono::duration<double>(std::chrono::steady_clock::now() - clockStart_).count();
-  double delta = time_.frameCount == 0 ? options_.frameTime : now - lastRealtime_;
+  double now = RealNow();
+  // The time spent paused is not game time: the first frame after it is one step long.
+  bool fresh = time_.frameCount == 0 || (resumed_ && !paused_);
+  double delta = fresh ? options_.frameTime : now - lastRealtime_;
   lastRealtime_ = now;
   time_.realtime = now;
   Frame(delta);
 }
 
 void Engine::Frame(double realDelta) {
+  if (paused_) {
+    PausedFrame(realDelta);
+    return;
+  }
+  resumed_ = false;
   AdvanceTime(realDelta);
 
   input_.Deliver();
@@ -300,9 +311,52 @@ void Engine::RunUpdates(bool late) {
   }
 }
 
+void Engine::PausedFrame(double realDelta) {
+  if (options_.headless) time_.realtime += std::max(0.0, realDelta);
+  if (time_.realtime + 1e-9 < nextPausedService_) return;
+  nextPausedService_ = time_.realtime + kPausedServiceInterval;
+  RunPausedServices();
+}
+
+void Engine::RunPausedServices() {
+  for (size_t si = 0; si < systems_.size(); ++si) systems_[si].second->WhilePaused();
+  // By index: a service may add or remove services.
+  for (size_t i = 0; i < pausedServices_.size(); ++i) {
+    Component* owner = pausedServices_[i].owner.Get();
+    if (!owner || !owner->isActiveAndEnabled()) continue;
+    auto service = pausedServices_[i].service;  // the entry may go while it runs
+    Guard(owner, "WhilePaused", [&] { service(*owner); });
+  }
+  std::erase_if(pausedServices_, [](const PausedService& s) { return !s.owner; });
+}
+
+double Engine::SecondsToPausedService() const {
+  if (!paused_) return kPausedServiceInterval;
+  double now = options_.headless ? time_.realtime : RealNow();
+  return std::clamp(nextPausedService_ - now, 0.0, kPausedServiceInterval);
+}
+
+int Engine::AddPausedService(Component& owner, std::function<void(Component&)> service) {
+  int id = nextPausedServiceId_++;
+  pausedServices_.push_back({id, Ref<Component>(&owner), std::move(service)});
+  return id;
+}
+
+void Engine::RemovePausedService(int id) {
+  std::erase_if(pausedServices_, [id](const PausedService& s) { return s.id == id; });
+}
+
 void Engine::SetApplicationPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
+  Log::Debug(paused ? "Application paused" : "Application resumed");
+  if (paused) {
+    // The services run in the first paused frame, then a few times a second.
+    nextPausedService_ = options_.headless ? time_.realtime : RealNow();
+  } else {
+    resumed_ = true;
+  }
+  for (size_t si = 0; si < systems_.size(); ++si) systems_[si].second->OnApplicationPause(paused);
   for (size_t i = 0; i < objects_.size(); ++i) {
     GameObject* o = objects_[i];
     if (!o) continue;

@@ -2,6 +2,8 @@
 // The engine of one game run: owns the scene's objects and drives the frame:
 //   input -> fixed physics steps -> Update -> timed calls and routines ->
 //   LateUpdate -> render -> end-of-frame routines -> deferred destroys.
+// While the application is paused (window minimised or unfocused) none of that runs:
+// game time stands still and only the while-paused services run, a few times a second.
 // Subsystems (physics, rendering, audio, ...) plug in as EngineSystems.
 #include <chrono>
 #include <cstdint>
@@ -39,6 +41,10 @@ class EngineSystem {
   virtual void EndOfFrame() {}
   // An object's layer, tag or parent changed.
   virtual void OnObjectChanged(GameObject& /*object*/) {}
+  // The application was paused or resumed (before the components hear of it).
+  virtual void OnApplicationPause(bool /*paused*/) {}
+  // A few times a second while the application is paused (network clients, queues).
+  virtual void WhilePaused() {}
   // The application quits (after every component's OnApplicationQuit).
   virtual void OnQuit() {}
 };
@@ -92,8 +98,28 @@ class Engine {
   void RunFrames(int64_t count);
   void RequestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // Ends the run as failed: the program exits non-zero with this line (the first one given).
+  void RequestQuitWithFailure(std::string line) {
+    if (failure_.empty()) failure_ = std::move(line);
+    quitRequested_ = true;
+  }
+  const std::string& failure() const { return failure_; }
+  // Paused, a frame runs only the while-paused services (when they are due) and game
+  // time stands still; the first frame after resuming is one ordinary frame step long.
   void SetApplicationPaused(bool paused);
   bool applicationPaused() const { return paused_; }
+  // How often the while-paused services run, in real seconds.
+  static constexpr double kPausedServiceInterval = 0.25;
+  // Real seconds until the while-paused services are due again (0: due now).
+  double SecondsToPausedService() const;
+  // `owner.*service()` runs while paused, in the owner's guard, as long as the owner is
+  // alive, active and enabled. Returns an id for RemovePausedService.
+  template <typename T>
+  int AddPausedService(T& owner, void (T::*service)()) {
+    return AddPausedService(owner, [service](Component& c) { (static_cast<T&>(c).*service)(); });
+  }
+  int AddPausedService(Component& owner, std::function<void(Component&)> service);
+  void RemovePausedService(int id);
   // OnApplicationQuit to every component (once).
   void NotifyQuit();
 
@@ -138,6 +164,9 @@ class Engine {
  private:
   friend class GameObject;
   void AdvanceTime(double unscaledDelta);
+  void PausedFrame(double realDelta);
+  void RunPausedServices();
+  double RealNow() const;
   void RunStarts();
   void RunUpdates(bool late);
   void ProcessDestroys(bool all);
@@ -181,8 +210,18 @@ class Engine {
   size_t deadObjects_ = 0;
   size_t deadUpdaters_ = 0;
   bool quitRequested_ = false;
+  std::string failure_;
   bool quitNotified_ = false;
   bool paused_ = false;
+  bool resumed_ = false;  // the next frame is the first after a pause
+  double nextPausedService_ = 0;
+  struct PausedService {
+    int id;
+    Ref<Component> owner;
+    std::function<void(Component&)> service;
+  };
+  std::vector<PausedService> pausedServices_;
+  int nextPausedServiceId_ = 1;
   bool tearingDown_ = false;
   std::chrono::steady_clock::time_point clockStart_;
   double lastRealtime_ = 0;

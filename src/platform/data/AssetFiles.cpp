@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/data/JsonText.h"
 
 namespace engine {
 
@@ -45,13 +48,7 @@ bool AssetFiles::ReadJson(std::string_view relative, Json& out, ReadContext& con
   }
   std::stringstream text;
   text << in.rdbuf();
-  try {
-    out = Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    context.Fail(std::string("invalid JSON: ") + e.what());
-    return false;
-  }
-  return true;
+  return ParseJsonText(text.str(), out, context);
 }
 
 bool ReadFloats(const Json& j, float* out, int minimum, int maximum, ReadContext& c) {
@@ -110,8 +107,15 @@ bool CheckAssetPath(ReadContext& context, const std::string& path) {
     return false;
   }
   if (!AssetFiles::Exists(path)) {
-    context.Fail("missing asset '" + path + "'");
-    return false;
+    // Like a damaged picture or sound: the object is made, and shows the stand-in
+    // or stays silent. Each missing file is named once per run.
+    struct Reported {
+      std::set<std::string> paths;
+    };
+    Reported& reported = Engine::Current().instances().Own<Reported>([] { return std::make_unique<Reported>(); });
+    if (reported.paths.insert(path).second) {
+      context.Warn("missing asset '" + path + "': a stand-in is shown (a sound stays silent)");
+    }
   }
   return true;
 }

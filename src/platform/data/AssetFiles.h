@@ -17,6 +17,28 @@ class AssetFiles {
   static bool Exists(std::string_view relative);
   // Reads and parses assets/<relative>; problems are added to `context`.
   static bool ReadJson(std::string_view relative, Json& out, ReadContext& context);
+
+  // Reads assets/<relative> and gives the document to `read(doc, context)`; every
+  // problem is logged as "file at /json/path: reason". Empty when anything failed.
+  template <typename Reader>
+  static auto Load(std::string_view relative, Reader&& read) {
+    ReadContext context{std::string(relative)};
+    Json doc;
+    decltype(read(doc, context)) result{};
+    if (ReadJson(relative, doc, context)) result = read(doc, context);
+    if (!context.ok()) result = {};
+    context.LogErrors();
+    return result;
+  }
+  // The same for a document already in memory; `source` names it in the messages.
+  template <typename Reader>
+  static auto Read(const Json& doc, const std::string& source, Reader&& read) {
+    ReadContext context(source);
+    auto result = read(doc, context);
+    if (!context.ok()) result = {};
+    context.LogErrors();
+    return result;
+  }
 };
 
 }  // namespace engine

@@ -172,6 +172,13 @@ class Fields {
 template <typename C>
 concept Describable = requires(Fields<C>& f) { C::Describe(f); };
 
+// A record may also check the values it was read with, for what its fields alone
+// cannot say (a speed that must be positive, a level that must exist):
+//   static void Check(Level& level, engine::ReadContext& c);
+// It calls c.Warn (the value is made usable and the read goes on) or c.Fail.
+template <typename C>
+concept Checkable = requires(C& r, ReadContext& c) { C::Check(r, c); };
+
 // Reads the members of `json` into `target` through `fields`: unknown members,
 // missing required ones and mistyped values are reported.
 template <typename Owner>
@@ -220,7 +227,15 @@ template <typename R>
 struct Codec<R> : PlainCodec<R> {
   static bool Read(const Json& j, R& out, ReadContext& c) {
     out = R{};
-    return ReadFields(j, out, RecordFields<R>(), c);
+    bool ok = ReadFields(j, out, RecordFields<R>(), c);
+    if constexpr (Checkable<R>) {
+      if (ok) {
+        size_t before = c.errors().size();
+        R::Check(out, c);
+        ok = c.errors().size() == before;
+      }
+    }
+    return ok;
   }
   static Json Write(const R& v) {
     Json out = Json::object();

@@ -433,10 +433,8 @@ std::shared_ptr<const Prefab> LoadFile(const std::string& path, bool scene,
   context.prefab = &builder;
   (builder.*read)(doc);
   ReadingNow().pop_back();
-  if (!context.ok()) {
-    context.LogErrors();
-    return nullptr;
-  }
+  context.LogErrors();  // warnings too, for a prefab that loads
+  if (!context.ok()) return nullptr;
   (void)scene;
   return prefab;
 }

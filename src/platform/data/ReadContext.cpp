@@ -28,8 +28,16 @@ void ReadContext::Fail(std::string_view child, std::string reason) {
   Fail(std::move(reason));
 }
 
+void ReadContext::Warn(std::string reason) { warnings_.push_back({file_, path(), std::move(reason)}); }
+
+void ReadContext::Warn(std::string_view child, std::string reason) {
+  Scope scope(*this, child);
+  Warn(std::move(reason));
+}
+
 void ReadContext::LogErrors() const {
   for (const DataError& e : errors_) Log::Error(e.Text());
+  for (const DataError& w : warnings_) Log::Warning(w.Text());
 }
 
 ReadContext::Scope::Scope(ReadContext& context, std::string_view key)

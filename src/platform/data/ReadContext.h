@@ -29,7 +29,12 @@ class ReadContext {
   bool ok() const { return errors_.empty(); }
   const std::vector<DataError>& errors() const { return errors_; }
   void Absorb(const std::vector<DataError>& errors) { errors_.insert(errors_.end(), errors.begin(), errors.end()); }
-  // Logs every error, each on its own line.
+  // A value the file got wrong but the reader could still use (made playable):
+  // reported like an error, and the read goes on.
+  void Warn(std::string reason);
+  void Warn(std::string_view child, std::string reason);
+  const std::vector<DataError>& warnings() const { return warnings_; }
+  // Logs every error and warning, each on its own line.
   void LogErrors() const;
 
   // Steps into a member or an element of the JSON document for as long as it lives.
@@ -68,6 +73,7 @@ class ReadContext {
   std::string file_;
   std::string path_;
   std::vector<DataError> errors_;
+  std::vector<DataError> warnings_;
 };
 
 }  // namespace engine

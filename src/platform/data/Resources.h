@@ -10,6 +10,7 @@
 #include "platform/data/AssetFiles.h"
 #include "platform/data/Codec.h"
 #include "platform/data/Fields.h"
+#include "platform/data/JsonText.h"
 
 namespace engine {
 
@@ -54,10 +55,8 @@ class JsonUtility {
   template <typename T>
   static bool FromJson(const std::string& text, T& out, const std::string& source = "json") {
     ReadContext context(source);
-    Json doc = Json::parse(text, nullptr, false);
-    if (doc.is_discarded()) {
-      context.Fail("invalid JSON");
-    } else {
+    Json doc;
+    if (ParseJsonText(text, doc, context)) {
       T value{};
       if (Codec<T>::Read(doc, value, context)) out = std::move(value);
     }

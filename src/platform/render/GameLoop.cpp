@@ -17,20 +17,34 @@ bool RunGameLoop(Engine& engine, const LoopOptions& options) {
   bool windowed = rs.windowed();
   int64_t last = options.frames.value_or(kDefaultFrames);
   bool shotOk = options.screenshot.empty();
+  bool shotTaken = options.screenshot.empty();
   auto requestShot = [&] {
-    rs.CaptureNextFrame(options.screenshot, [&shotOk](bool ok) { shotOk = ok; });
+    rs.CaptureNextFrame(options.screenshot, [&shotOk, &shotTaken](bool ok) {
+      shotOk = ok;
+      shotTaken = true;
+    });
   };
-  if (!options.screenshot.empty() && last == 0) {
-    // Nothing will run: save what the scene looks like now.
+  auto shootNow = [&] {
     rs.RenderNow();
     shotOk = rs.SaveLastFrame(options.screenshot);
-  }
+    shotTaken = true;
+  };
+  if (!options.screenshot.empty() && last == 0) shootNow();  // nothing will run: the scene as it is
   using clock = std::chrono::steady_clock;
   auto next = clock::now();
   for (int64_t i = 0; !engine.quitRequested(); ++i) {
     bool bounded = !windowed || options.frames.has_value();
     if (bounded && i >= last) break;
     if (windowed && !rs.PumpEvents()) break;
+    if (windowed && engine.applicationPaused()) {
+      // In the background: no game frames; sleep on the window's events and
+      // wake for the while-paused services.
+      engine.Frame();
+      if (!rs.PumpEvents(engine.SecondsToPausedService())) break;
+      next = clock::now();
+      --i;  // not a game frame
+      continue;
+    }
     if (!options.screenshot.empty() && i + 1 == last) requestShot();
     engine.Frame();
     if (windowed) {
@@ -41,6 +55,9 @@ bool RunGameLoop(Engine& engine, const LoopOptions& options) {
       else next = now;  // late: do not try to catch up
     }
   }
+  // The run ended before the frame asked for (a quit, a decided level, a closed
+  // window): the picture is of how it ended.
+  if (!shotTaken) shootNow();
   return shotOk;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DesktopWindow.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/SoftRaster.h"
 #include "platform/render/SpriteCache.h"
@@ -296,6 +297,8 @@ struct RenderSystem::Impl {
   int nextPassId = 1;
   std::function<bool(const void*)> eventHook;
   bool drewOnce = false;
+  bool focused = true;  // until the window manager says otherwise
+  bool minimised = false;
 
   void DestroyRenderer() {
     sprites.reset();
@@ -344,6 +347,7 @@ bool RenderSystem::OpenWindow(const std::string& title, std::string* error) {
     if (error) *error = "no display found (DISPLAY and WAYLAND_DISPLAY are not set); run with --headless";
     return false;
   }
+  InstallDisplayHandlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (error) *error = std::string("cannot open the display: ") + SDL_GetError() + "; run with --headless";
     return false;
@@ -351,9 +355,10 @@ bool RenderSystem::OpenWindow(const std::string& title, std::string* error) {
   impl_->videoStarted = true;
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  // Made hidden and shown once it has its size for this desktop.
   SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         kDesignWidth / 2, kDesignHeight / 2,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window) {
     if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -377,6 +382,8 @@ bool RenderSystem::OpenWindow(const std::string& title, std::string* error) {
   impl_->fonts = std::make_unique<FontLibrary>(*impl_->context);
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) == 0) Log::Info(Format("Renderer: {0}", info.name));
+  WatchWindow(window);
+  ShowWindowFitted(window);
   return true;
 }
 
@@ -425,24 +432,32 @@ void ForEachCodePoint(const char* s, F&& f) {
 }
 }  // namespace
 
-bool RenderSystem::PumpEvents() {
+bool RenderSystem::PumpEvents(double waitSeconds) {
   if (!impl_->window) return true;
   Input& input = engine_.input();
   SDL_Renderer* renderer = impl_->contextImpl.renderer;
   bool open = true;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  bool have = waitSeconds > 0 ? SDL_WaitEventTimeout(&e, std::max(1, int(std::ceil(waitSeconds * 1000)))) != 0
+                              : SDL_PollEvent(&e) != 0;
+  for (; have; have = SDL_PollEvent(&e) != 0) {
+    NoteWindowEvent(e);
     if (impl_->eventHook && impl_->eventHook(&e)) continue;
     switch (e.type) {
       case SDL_QUIT: open = false; break;
       case SDL_WINDOWEVENT:
+        // Paused while minimised (or unmapped) or without the focus.
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-          case SDL_WINDOWEVENT_MINIMIZED: engine_.SetApplicationPaused(true); break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-          case SDL_WINDOWEVENT_RESTORED: engine_.SetApplicationPaused(false); break;
+          case SDL_WINDOWEVENT_FOCUS_LOST: impl_->focused = false; break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED: impl_->focused = true; break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN: impl_->minimised = true; break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_SHOWN: impl_->minimised = false; break;
           default: break;
         }
+        engine_.SetApplicationPaused(impl_->minimised || !impl_->focused);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
@@ -478,7 +493,7 @@ bool RenderSystem::PumpEvents() {
       default: break;
     }
   }
-  return open;
+  return open && !WindowLost();
 }
 
 void RenderSystem::Add(Drawable& d) {

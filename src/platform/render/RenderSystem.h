@@ -55,9 +55,10 @@ class RenderSystem : public EngineSystem {
   // a frame asked for by a capture is still drawn. On by default.
   void SetHeadlessDrawing(bool draw) { headlessDrawing_ = draw; }
   bool headlessDrawing() const { return headlessDrawing_; }
-  // Window events into the engine's input; focus and minimising pause the application.
-  // False once the window was closed.
-  bool PumpEvents();
+  // Window events into the engine's input; losing the focus or being minimised pauses
+  // the application. Waits up to `waitSeconds` for a first event. False once the
+  // window was closed (by the player or from outside).
+  bool PumpEvents(double waitSeconds = 0);
 
   void Render() override;
   // Draws the current state right away (tests, captures outside the frame).

@@ -3,8 +3,12 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 
 namespace engine {
 
@@ -22,6 +26,58 @@ SvgDocument& SvgDocument::operator=(SvgDocument&&) noexcept = default;
 
 bool SvgDocument::loaded() const { return impl_ && impl_->handle; }
 
+namespace {
+
+bool StartsWithNoCase(std::string_view text, size_t at, std::string_view word) {
+  if (text.size() - at < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(text[at + i])) != std::tolower(static_cast<unsigned char>(word[i])))
+      return false;
+  return true;
+}
+
+// Entity declarations let a small file grow without bound inside the XML parser
+// (and leak there), so a document with any is refused before the library sees it.
+// The check reads the bytes as they are: other encodings are refused too.
+const char* RefusedBecause(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos || StartsWithNoCase(text, 0, "\xFE\xFF") ||
+      StartsWithNoCase(text, 0, "\xFF\xFE"))
+    return "the SVG is not UTF-8 text";
+  for (size_t at = text.find("<!"); at != std::string_view::npos; at = text.find("<!", at + 2)) {
+    if (StartsWithNoCase(text, at + 2, "ENTITY")) return "the SVG declares entities, which are refused";
+    if (StartsWithNoCase(text, at + 2, "DOCTYPE")) {
+      // An internal subset ("[ ... ]") is where declarations live.
+      char quote = 0;
+      for (size_t i = at + 9; i < text.size(); ++i) {
+        char ch = text[i];
+        if (quote) {
+          if (ch == quote) quote = 0;
+        } else if (ch == '"' || ch == '\'') {
+          quote = ch;
+        } else if (ch == '[') {
+          return "the SVG declares entities, which are refused";
+        } else if (ch == '>') {
+          break;
+        }
+      }
+    }
+  }
+  size_t declaration = text.find("<?xml");
+  if (declaration != std::string_view::npos) {
+    std::string_view head = text.substr(declaration, text.find("?>", declaration) - declaration);
+    size_t enc = head.find("encoding");
+    if (enc != std::string_view::npos) {
+      size_t open = head.find_first_of("\"'", enc);
+      if (open != std::string_view::npos && !StartsWithNoCase(head, open + 1, "utf-8") &&
+          !StartsWithNoCase(head, open + 1, "us-ascii"))
+        return "the SVG is not UTF-8 text";
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool SvgDocument::Load(const std::string& path, std::string* error) {
   impl_.reset();
   std::error_code ec;
@@ -29,8 +85,23 @@ bool SvgDocument::Load(const std::string& path, std::string* error) {
     if (error) *error = "no such file";
     return false;
   }
+  // Read once: what was checked is what the library gets.
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) {
+    if (error) *error = "unreadable file";
+    return false;
+  }
+  if (const char* refused = RefusedBecause(text)) {
+    if (error) *error = refused;
+    return false;
+  }
   GError* gerr = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &gerr);
+  GFile* base = g_file_new_for_path(path.c_str());
+  GInputStream* stream = g_memory_input_stream_new_from_data(text.data(), gssize(text.size()), nullptr);
+  RsvgHandle* handle = rsvg_handle_new_from_stream_sync(stream, base, RSVG_HANDLE_FLAGS_NONE, nullptr, &gerr);
+  g_object_unref(stream);
+  g_object_unref(base);
   if (!handle) {
     if (error) *error = gerr && gerr->message ? gerr->message : "unreadable SVG";
     if (gerr) g_error_free(gerr);

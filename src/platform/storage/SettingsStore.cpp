@@ -1,11 +1,14 @@
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
@@ -16,8 +19,10 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
+enum class Kind { Int, Text, Unreadable };
+
 struct Value {
-  bool isInt = true;
+  Kind kind = Kind::Int;
   int number = 0;
   std::string text;
 };
@@ -34,14 +39,60 @@ std::string Stamp() {
   std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
   return text;
 }
+
+// A key as a log line can show it: NUL and other control bytes spelled out.
+std::string Shown(std::string_view key) {
+  std::string out;
+  for (char ch : key) {
+    auto byte = static_cast<unsigned char>(ch);
+    if (ch == '\0') {
+      out += "\\0";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      out += hex;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+// Why a key cannot be used; null when it can. A NUL inside would end the key early
+// wherever it is read as C text, and so shadow another.
+const char* KeyProblem(std::string_view key) {
+  if (key.empty()) return "it is empty";
+  if (key.find('\0') != std::string_view::npos) return "it holds a NUL byte";
+  return nullptr;
+}
+
+const char* KindName(Kind kind) { return kind == Kind::Int ? "a whole number" : "text"; }
+
+// "file:" URI of a path, for opening a file read-only that SQLite may not share.
+std::string ImmutableUri(const std::string& file) {
+  std::string uri = "file:";
+  for (char ch : fs::absolute(file).string()) {
+    if (ch == '%' || ch == '?' || ch == '#') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
+      uri += hex;
+    } else {
+      uri += ch;
+    }
+  }
+  return uri + "?immutable=1";
+}
 }  // namespace
 
 struct SettingsStore::Impl {
   std::string file;
   sqlite3* db = nullptr;
+  bool readOnly = false;
   std::map<std::string, Value, std::less<>> values;
   std::map<std::string, std::optional<Value>, std::less<>> pending;  // nullopt: deleted
   bool clearAll = false;
+  std::set<std::string, std::less<>> told;  // keys whose problem was logged
+  int lastCode = SQLITE_OK;                 // of the last failed open
 
   ~Impl() { Close(); }
 
@@ -65,25 +116,81 @@ struct SettingsStore::Impl {
     rc &= 0xff;
     return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
   }
+  static bool IsReadOnly(int rc) { return (rc & 0xff) == SQLITE_READONLY; }
 
-  OpenResult Open(std::string& error) {
-    values.clear();
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-      error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-      Close();
-      return OpenResult::Failed;
+  // Says once per key what is wrong with it.
+  bool TellOnce(std::string_view key, const std::string& line, LogLevel level = LogLevel::Warning) {
+    if (told.count(key)) return false;
+    told.emplace(key);
+    Log::Write(level, line);
+    return true;
+  }
+
+  bool UsableKey(std::string_view key) {
+    const char* problem = KeyProblem(key);
+    if (!problem) return true;
+    TellOnce(key, Format("The stored setting key '{0}' is refused: {1}", Shown(key), problem), LogLevel::Error);
+    return false;
+  }
+
+  void ReadRow(sqlite3_stmt* read) {
+    if (sqlite3_column_type(read, 0) != SQLITE_TEXT) {
+      Log::Warning("A stored setting whose key is not text is ignored and left in the file");
+      return;
     }
+    std::string key(reinterpret_cast<const char*>(sqlite3_column_text(read, 0)), size_t(sqlite3_column_bytes(read, 0)));
+    if (const char* problem = KeyProblem(key)) {
+      Log::Warning(Format("The stored setting key '{0}' in the file is refused ({1}): the row is ignored and left as "
+                          "it is",
+                          Shown(key), problem));
+      return;
+    }
+    Value v;
+    std::string holds;
+    switch (sqlite3_column_type(read, 1)) {
+      case SQLITE_INTEGER: {
+        sqlite3_int64 n = sqlite3_column_int64(read, 1);
+        if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) {
+          v.number = int(n);
+        } else {
+          holds = Format("{0}, out of range for a 32-bit number", n);
+        }
+        break;
+      }
+      case SQLITE_TEXT:
+        v.kind = Kind::Text;
+        v.text.assign(reinterpret_cast<const char*>(sqlite3_column_text(read, 1)),
+                      size_t(sqlite3_column_bytes(read, 1)));
+        break;
+      case SQLITE_FLOAT: holds = Format("a real number ({0})", sqlite3_column_double(read, 1)); break;
+      case SQLITE_BLOB: holds = Format("a blob of {0} bytes", sqlite3_column_bytes(read, 1)); break;
+      default: holds = "no value (null)"; break;
+    }
+    if (!holds.empty()) {
+      v.kind = Kind::Unreadable;
+      TellOnce(key, Format("The stored setting '{0}' holds {1}, not a whole number or text: it reads as the default "
+                           "and is kept as it is until the game writes it",
+                           Shown(key), holds));
+    }
+    values[key] = std::move(v);
+  }
+
+  OpenResult Open(std::string& error, const std::string& name, int flags) {
+    values.clear();
+    told.clear();
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    auto fail = [&](int code) {
+      error = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+      OpenResult r = IsDamage(code) ? OpenResult::Damaged : OpenResult::Failed;
+      lastCode = code;
+      Close();
+      return r;
+    };
+    if (rc != SQLITE_OK) return fail(rc);
     // A damaged file must keep its -wal as it is, so closing never checkpoints.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
-    auto fail = [&](int code) {
-      error = sqlite3_errmsg(db);
-      OpenResult r = IsDamage(code) ? OpenResult::Damaged : OpenResult::Failed;
-      Close();
-      return r;
-    };
 
     sqlite3_stmt* check = nullptr;
     rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
@@ -101,43 +208,28 @@ struct SettingsStore::Impl {
       return OpenResult::Damaged;
     }
 
-    const char* setup =
-        "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=FULL;"
-        "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;";
-    char* message = nullptr;
-    rc = sqlite3_exec(db, setup, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) {
-      sqlite3_free(message);
-      return fail(rc);
+    if (!readOnly) {
+      const char* setup =
+          "PRAGMA journal_mode=WAL;"
+          "PRAGMA synchronous=FULL;"
+          "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;";
+      char* message = nullptr;
+      rc = sqlite3_exec(db, setup, nullptr, nullptr, &message);
+      if (rc != SQLITE_OK) {
+        sqlite3_free(message);
+        return fail(rc);
+      }
+      sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     }
-    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     sqlite3_stmt* read = nullptr;
-    rc = sqlite3_prepare_v2(db, "SELECT key, value, typeof(value) FROM settings", -1, &read, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
-    while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
-      const char* key = reinterpret_cast<const char*>(sqlite3_column_text(read, 0));
-      std::string type = reinterpret_cast<const char*>(sqlite3_column_text(read, 2));
-      if (!key) continue;
-      Value v;
-      if (type == "integer") {
-        sqlite3_int64 n = sqlite3_column_int64(read, 1);
-        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
-          Log::Warning(Format("Stored setting '{0}' holds a number out of range; ignored", key));
-          continue;
-        }
-        v.number = int(n);
-      } else if (type == "text") {
-        v.isInt = false;
-        const unsigned char* text = sqlite3_column_text(read, 1);
-        v.text.assign(reinterpret_cast<const char*>(text), size_t(sqlite3_column_bytes(read, 1)));
-      } else {
-        Log::Warning(Format("Stored setting '{0}' holds a {1}, not a number or text; ignored", key, type));
-        continue;
-      }
-      values[key] = std::move(v);
+    rc = sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &read, nullptr);
+    if (rc != SQLITE_OK) {
+      // A file only read may hold no table yet: nothing stored.
+      if (readOnly && std::string(sqlite3_errmsg(db)).find("no such table") != std::string::npos) return OpenResult::Ok;
+      return fail(rc);
     }
+    while ((rc = sqlite3_step(read)) == SQLITE_ROW) ReadRow(read);
     sqlite3_finalize(read);
     if (rc != SQLITE_DONE) return fail(rc);
     return OpenResult::Ok;
@@ -162,15 +254,63 @@ struct SettingsStore::Impl {
                       reason, moved ? "moved it aside to" : "could not move all of it to", target));
   }
 
-  void Start() {
+  // Why this file cannot be written, or null when it can.
+  const char* WhyNotWritable() const {
+    std::error_code ec;
+    if (fs::exists(file, ec) && ::access(file.c_str(), W_OK) != 0) return "the file is read-only";
+    fs::path parent = fs::path(file).parent_path();
+    if (::access(parent.empty() ? "." : parent.c_str(), W_OK) != 0) return "its folder is read-only";
+    return nullptr;
+  }
+
+  // Reads what is stored and closes the file again: nothing will be written.
+  void StartReadOnly() {
+    readOnly = true;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return;  // nothing stored yet
+    std::string error;
+    OpenResult r = Open(error, file, SQLITE_OPEN_READONLY);
+    fs::path parent = fs::path(file).parent_path();
+    if (r == OpenResult::Failed && ::access(parent.empty() ? "." : parent.c_str(), W_OK) != 0) {
+      // A WAL file in a folder nobody may write: read the file as it is (its -wal, if
+      // a crash left one, cannot be read without writing).
+      r = Open(error, ImmutableUri(file), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    }
+    if (r == OpenResult::Damaged) {
+      Log::Error(Format("The stored settings file '{0}' is damaged ({1}); it is only read here, so it is left as it "
+                        "is and this run starts with defaults",
+                        file, error));
+    } else if (r == OpenResult::Failed) {
+      Log::Error(Format("Cannot read the stored settings file '{0}': {1}; this run starts with defaults", file, error));
+    }
+    Close();
+  }
+
+  void Start(Access access) {
+    if (access == Access::ReadOnly) return StartReadOnly();
     std::error_code ec;
     fs::path parent = fs::path(file).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+    if (!ec) {
+      if (const char* why = WhyNotWritable()) {
+        Log::Warning(Format("The stored settings file '{0}' cannot be written ({1}): the stored progress is shown, "
+                            "but changes will not be kept",
+                            file, why));
+        return StartReadOnly();
+      }
+    }
     std::string error;
-    OpenResult r = Open(error);
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    OpenResult r = Open(error, file, flags);
+    if (r == OpenResult::Failed && IsReadOnly(lastCode)) {
+      Log::Warning(Format("The stored settings file '{0}' cannot be written ({1}): the stored progress is shown, "
+                          "but changes will not be kept",
+                          file, error));
+      return StartReadOnly();
+    }
     if (r == OpenResult::Damaged) {
       MoveAside(error);
-      r = Open(error);
+      r = Open(error, file, flags);
     }
     if (r != OpenResult::Ok) {
       Log::Error(Format("Cannot open the stored settings file '{0}': {1}; settings last only for this run", file,
@@ -203,7 +343,7 @@ struct SettingsStore::Impl {
       sqlite3_reset(s);
       sqlite3_bind_text(s, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
       if (it->second) {
-        if (it->second->isInt) {
+        if (it->second->kind == Kind::Int) {
           sqlite3_bind_int(s, 2, it->second->number);
         } else {
           sqlite3_bind_text(s, 2, it->second->text.data(), int(it->second->text.size()), SQLITE_TRANSIENT);
@@ -227,37 +367,55 @@ struct SettingsStore::Impl {
   }
 
   void Put(std::string_view key, Value v) {
+    if (!UsableKey(key)) return;
+    told.erase(std::string(key));  // the game wrote it: what was wrong with it is gone
     values[std::string(key)] = v;
     pending[std::string(key)] = std::move(v);
   }
+
+  // The value of `key` when it is of `kind`; a value of another kind is logged once.
+  const Value* Find(std::string_view key, Kind kind) {
+    if (!UsableKey(key)) return nullptr;
+    auto it = values.find(key);
+    if (it == values.end() || it->second.kind == Kind::Unreadable) return nullptr;  // logged when read
+    if (it->second.kind == kind) return &it->second;
+    TellOnce(key, Format("The stored setting '{0}' holds {1} where {2} is read: it reads as the default and is kept "
+                         "as it is until the game writes it",
+                         Shown(key), KindName(it->second.kind), KindName(kind)));
+    return nullptr;
+  }
 };
 
-SettingsStore::SettingsStore(std::string file) : impl_(std::make_unique<Impl>()) {
+SettingsStore::SettingsStore(std::string file, Access access) : impl_(std::make_unique<Impl>()) {
   impl_->file = std::move(file);
-  impl_->Start();
+  impl_->Start(access);
 }
 
 SettingsStore::~SettingsStore() { impl_->Commit(); }
 
 int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
-  auto it = impl_->values.find(key);
-  return it != impl_->values.end() && it->second.isInt ? it->second.number : defaultValue;
+  const Value* v = impl_->Find(key, Kind::Int);
+  return v ? v->number : defaultValue;
 }
 
 std::string SettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
-  auto it = impl_->values.find(key);
-  return it != impl_->values.end() && !it->second.isInt ? it->second.text : std::string(defaultValue);
+  const Value* v = impl_->Find(key, Kind::Text);
+  return v ? v->text : std::string(defaultValue);
 }
 
-void SettingsStore::SetInt(std::string_view key, int value) { impl_->Put(key, Value{true, value, {}}); }
+void SettingsStore::SetInt(std::string_view key, int value) { impl_->Put(key, Value{Kind::Int, value, {}}); }
 
 void SettingsStore::SetString(std::string_view key, std::string_view value) {
-  impl_->Put(key, Value{false, 0, std::string(value)});
+  impl_->Put(key, Value{Kind::Text, 0, std::string(value)});
 }
 
-bool SettingsStore::HasKey(std::string_view key) const { return impl_->values.find(key) != impl_->values.end(); }
+// Present whatever the value, also one that cannot be read.
+bool SettingsStore::HasKey(std::string_view key) const {
+  return impl_->UsableKey(key) && impl_->values.find(key) != impl_->values.end();
+}
 
 void SettingsStore::DeleteKey(std::string_view key) {
+  if (!impl_->UsableKey(key)) return;
   auto it = impl_->values.find(key);
   if (it == impl_->values.end()) return;
   impl_->values.erase(it);
@@ -275,5 +433,7 @@ bool SettingsStore::Save() { return impl_->Commit(); }
 const std::string& SettingsStore::file() const { return impl_->file; }
 
 bool SettingsStore::persistent() const { return impl_->db != nullptr; }
+
+bool SettingsStore::readOnly() const { return impl_->readOnly; }
 
 }  // namespace engine

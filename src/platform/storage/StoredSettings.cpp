@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/core/Application.h"
 #include "platform/core/Engine.h"
+#include "platform/storage/DataFolder.h"
 
 namespace engine {
 
@@ -12,8 +12,14 @@ namespace {
 // and when the engine goes.
 class StoredSettingsSystem final : public EngineSystem {
  public:
-  explicit StoredSettingsSystem(std::string file) : store(std::move(file)) {}
+  explicit StoredSettingsSystem(std::shared_ptr<DataFolder> claim)
+      : folder(std::move(claim)),
+        store((std::filesystem::path(folder->folder()) / StoredSettings::kFileName).string(),
+              folder->readOnly() ? SettingsStore::Access::ReadOnly : SettingsStore::Access::ReadWrite) {}
   void OnQuit() override { store.Save(); }
+  // Declared first, so let go last: no other game takes the folder while the
+  // last changes are being committed.
+  std::shared_ptr<DataFolder> folder;
   SettingsStore store;
 };
 }  // namespace
@@ -21,8 +27,7 @@ class StoredSettingsSystem final : public EngineSystem {
 SettingsStore& StoredSettings::Store() {
   Engine& engine = Engine::Current();
   if (auto* s = engine.GetSystem<StoredSettingsSystem>()) return s->store;
-  std::string file = (std::filesystem::path(Application::persistentDataPath()) / kFileName).string();
-  return engine.AddSystem<StoredSettingsSystem>(file).store;
+  return engine.AddSystem<StoredSettingsSystem>(DataFolder::Current()).store;
 }
 
 int StoredSettings::GetInt(std::string_view key, int defaultValue) { return Store().GetInt(key, defaultValue); }

@@ -4,6 +4,11 @@
 // and whatever is still waiting is committed when the application quits.
 // On open the file gets a quick integrity check; a damaged one is moved aside
 // with its -wal and -shm files, logged, and the game starts with defaults.
+// A value of another kind than it is read as (a real, a blob, text for a number, a
+// number out of range) is logged, reads as the default and stays in the file as it
+// is until the game writes that key. A key that is empty or holds a NUL byte is
+// refused. A file that cannot be written (or a folder in use) is only read: the
+// stored values show, changes last for this run.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,7 +18,9 @@ namespace engine {
 // One settings file. The engine keeps one (see StoredSettings); tests may open their own.
 class SettingsStore {
  public:
-  explicit SettingsStore(std::string file);
+  enum class Access { ReadWrite, ReadOnly };
+  // ReadOnly: the owner knows the file must not be written (and has said why).
+  explicit SettingsStore(std::string file, Access access = Access::ReadWrite);
   ~SettingsStore();  // commits what is waiting
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
@@ -29,8 +36,11 @@ class SettingsStore {
   bool Save();
 
   const std::string& file() const;
-  // False when no file could be opened: values then last only for this run.
+  // False when changes cannot be kept (no file could be opened, or it is only read):
+  // values then last only for this run.
   bool persistent() const;
+  // The stored values were read, but changes are not written back.
+  bool readOnly() const;
 
  private:
   struct Impl;
@@ -38,7 +48,7 @@ class SettingsStore {
 };
 
 // The current engine's store, opened on first use in
-// Application::persistentDataPath()/settings.db.
+// Application::persistentDataPath()/settings.db; only read when that folder is (see DataFolder).
 class StoredSettings {
  public:
   static int GetInt(std::string_view key, int defaultValue = 0);

@@ -24,7 +24,9 @@ void Image::DrawBase(RenderContext& context, const RectF& r, float scale, const 
            asset_->height * k};
     }
     const Texture& t = RenderSystem::Current().sprites().TextureFor(*asset_, d.w, d.h);
-    context.DrawTexture(t, nullptr, d, 0, {}, false, false, tint);
+    // A picture turns with its element (a spinning loader); counter-clockwise z is clockwise on screen negated.
+    float angle = -transform().localEulerAngles().z;
+    context.DrawTexture(t, nullptr, d, angle, {d.w * 0.5f, d.h * 0.5f}, false, false, tint);
     return;
   }
   context.DrawRoundedRect(r, cornerRadius * scale, tint, outlineWidth * scale, outlineColor * Color(1, 1, 1, stateTint.a));

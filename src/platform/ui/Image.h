@@ -1,6 +1,7 @@
 #pragma once
 // A coloured rectangle (rounded, outlined) or an SVG picture filling the
-// element's rectangle, optionally filled only in part (bars, timers).
+// element's rectangle, optionally filled only in part (bars, timers). A picture
+// turns about its centre with its element's z rotation.
 #include <string>
 
 #include "platform/ui/Graphic.h"

@@ -6,6 +6,7 @@
 #include "platform/storage/StoredSettings.h"
 #include "shell/player/StoredKeys.h"
 #include "shell/player/PlayerEvents.h"
+#include "foundation/Utils.h"
 
 namespace TBM {
 
@@ -44,7 +45,7 @@ void Player::SpendGold(int coast) {
 }
 
 void Player::WinNetwork() {
-  gold += 1;
+  gold = Tools::Utils::AddSaturated(gold, 1);
   engine::StoredSettings::SetInt(keys::kGold, gold);
   engine::StoredSettings::Save();
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The unlocked level numbers of the map under "UnlockedLevels", as
-// {"unlockedLevels":[1,2,3]}. Absent: only level 1. A value that is not valid
-// JSON is logged and read as that default; it is replaced at the next save.
+// {"unlockedLevels":[1,2,3]}. Absent: only level 1. A damaged value is read as far
+// as it can be (the numbers of its list; unknown members are ignored), logged, and
+// its text kept in UnlockedLevels.unread.txt beside the settings; the next save
+// writes what was read, never less.
 #include <vector>
 
 #include "platform/data/Fields.h"

@@ -188,18 +188,23 @@ TEST_F(AnimatorTest, DisabledAnimatorStandsStillAndStartsOverWhenEnabled) {
 TEST(AnimationClipTest, BadClipsAreReportedWithThePath) {
   struct Case {
     const char* json;
-    const char* where;
+    const char* message;
   } cases[] = {
-      {R"({"tracks": [{"property": "wobble", "keys": [{"t": 0, "v": 1}]}]})", "/tracks/0/property"},
-      {R"({"tracks": [{"property": "position", "keys": []}]})", "/tracks/0/keys"},
-      {R"({"tracks": [{"property": "position", "keys": [{"t": 0, "v": [1]}]}]})", "/tracks/0/keys/0/v"},
-      {R"({"tracks": [{"property": "color", "keys": [{"t": -1, "v": [1, 1, 1]}]}]})", "/tracks/0/keys/0/t"},
-      {R"({"events": [{"t": 0.5}]})", "/events/0"},
+      {R"({"tracks": [{"property": "wobble", "keys": [{"t": 0, "v": 1}]}]})",
+       "bad.json at /tracks/0/property: unknown property 'wobble'"},
+      {R"({"tracks": [{"property": "position", "keys": []}]})", "bad.json at /tracks/0/keys: expected a non-empty list"},
+      {R"({"tracks": [{"property": "position", "keys": [{"t": 0, "v": [1]}]}]})",
+       "bad.json at /tracks/0/keys/0/v: expected a list of 2 to 3 numbers"},
+      {R"({"tracks": [{"property": "color", "keys": [{"t": -1, "v": [1, 1, 1]}]}]})",
+       "bad.json at /tracks/0/keys/0/t: the time cannot be negative"},
+      {R"({"tracks": [{"property": "rotation", "keys": [{"t": 0, "v": 1e39}]}]})",
+       "bad.json at /tracks/0/keys/0/v: number out of range"},
+      {R"({"events": [{"t": 0.5}]})", "bad.json at /events/0: missing field 'name'"},
   };
   for (const Case& c : cases) {
     LogCapture log;
     EXPECT_EQ(AnimationClip::FromJson(nlohmann::json::parse(c.json), "bad.json"), nullptr) << c.json;
-    EXPECT_TRUE(log.Has(std::string("'bad.json' at '") + c.where + "'")) << c.json;
+    EXPECT_EQ(log.Count(LogLevel::Error, c.message), 1) << c.json;
   }
 }
 
@@ -223,18 +228,34 @@ TEST(AnimatorControllerTest, BadControllersAreReported) {
     const char* json;
     const char* message;
   } cases[] = {
-      {R"({"states": []})", "at '/states'"},
-      {R"({"states": [{"name": "A", "clip": "Missing"}]})", "at '/states/0/clip'"},
-      {R"({"states": [{"name": "A"}, {"name": "A"}]})", "defined twice"},
+      {R"({"states": []})", "ctl at /states: expected a non-empty list"},
+      {R"({"states": [{"name": "A", "clip": "Missing"}]})", "ctl at /states/0/clip: no clip 'Missing' in \"clips\""},
+      {R"({"states": [{"name": "A"}, {"name": "A"}]})", "ctl at /states/1/name: the state 'A' is defined twice"},
       {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "B", "trigger": "t"}]})",
-       "at '/transitions/0'"},
-      {R"({"states": [{"name": "A"}], "defaultState": "B"})", "at '/defaultState'"},
+       "ctl at /transitions/0: the transition names a state that does not exist, or no trigger"},
+      {R"({"states": [{"name": "A"}], "defaultState": "B"})", "ctl at /defaultState: no state 'B'"},
+      {R"({"clips": {"Idle": {"tracks": [{"property": "scale", "keys": [{"t": 0, "v": "big"}]}]}},
+          "states": [{"name": "A", "clip": "Idle"}]})",
+       "ctl at /clips/Idle/tracks/0/keys/0/v: expected a list of 2 to 3 numbers"},
+      {R"({"clips": {"Idle": "animations/none.json"}, "states": [{"name": "A"}]})",
+       "ctl at /clips/Idle: the clip 'animations/none.json' did not load"},
   };
   for (const Case& c : cases) {
     LogCapture log;
     EXPECT_EQ(AnimatorController::FromJson(nlohmann::json::parse(c.json), "ctl"), nullptr) << c.json;
-    EXPECT_TRUE(log.Has(c.message)) << c.json;
+    EXPECT_EQ(log.Count(LogLevel::Error, c.message), 1) << c.json;
   }
+}
+
+TEST(AnimatorControllerTest, AMissingFollowingStateHoldsTheLastFrame) {
+  LogCapture log;
+  auto c = AnimatorController::FromJson(
+      nlohmann::json::parse(R"({"states": [{"name": "A"}, {"name": "B", "next": "Gone"}]})"), "ctl");
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->states()[1].nextIndex, -1);
+  EXPECT_EQ(log.Count(LogLevel::Warning,
+                      "ctl at /states/1/next: no state 'Gone' to go on to; the state holds its last frame instead"),
+            1);
 }
 
 }  // namespace

@@ -65,17 +65,19 @@ TEST_F(ParticleBurstTest, PlaysWhenEnabledAndStops) {
 TEST(ParticleTemplateTest, BadTemplatesAreReported) {
   struct Case {
     const char* json;
-    const char* where;
+    const char* message;
   } cases[] = {
-      {R"({"count": -1})", "/count"},
-      {R"({"speed": [5, 1]})", "/speed"},
-      {R"({"lifetime": 0})", "/lifetime"},
-      {R"({"colorOverLife": [{"t": 0}]})", "/colorOverLife/0"},
+      {R"({"count": -1})", "p at /count: expected a whole number from 0 to 1000"},
+      {R"({"count": 1e10})", "p at /count: expected a whole number"},
+      {R"({"speed": [5, 1]})", "p at /speed: min is above max"},
+      {R"({"lifetime": 0})", "p at /lifetime: lifetimes must be above 0"},
+      {R"({"colorOverLife": [{"t": 0}]})", "p at /colorOverLife/0: missing field 'color'"},
+      {R"({"sprites": ["a.svg", 3]})", "p at /sprites/1: expected a string"},
   };
   for (const Case& c : cases) {
     LogCapture log;
     EXPECT_FALSE(ParticleTemplate::FromJson(nlohmann::json::parse(c.json), "p").has_value()) << c.json;
-    EXPECT_TRUE(log.Has(std::string("at '") + c.where + "'")) << c.json;
+    EXPECT_EQ(log.Count(LogLevel::Error, c.message), 1) << c.json;
   }
 }
 

@@ -122,19 +122,20 @@ TEST_F(SkeletonTest, FigureTintReachesEveryPart) {
 TEST(SkeletonDataTest, BadFiguresAreReported) {
   struct Case {
     const char* json;
-    const char* where;
+    const char* message;
   } cases[] = {
-      {R"({"bones": []})", "/bones"},
-      {R"({"bones": [{"name": "a", "parent": "b"}]})", "/bones/0/parent"},
-      {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "x"}]})", "/slots/0/bone"},
-      {R"({"bones": [{"name": "a"}], "skins": {"x": {"nope": {}}}})", "/skins/x/nope"},
+      {R"({"bones": []})", "f at /bones: expected a non-empty list"},
+      {R"({"bones": [{"name": "a", "parent": "b"}]})", "f at /bones/0/parent: the parent must be a bone defined before"},
+      {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "x"}]})", "f at /slots/0/bone: no bone 'x'"},
+      {R"({"bones": [{"name": "a"}], "skins": {"x": {"nope": {}}}})", "f at /skins/x/nope: no slot 'nope'"},
       {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a"}], "skins": {"x": {"s": {"s": {}}}}})",
-       "/skins/x/s/s/sprite"},
+       "f at /skins/x/s/s: missing field 'sprite'"},
+      {R"({"bones": [{"name": "a", "position": [0, "up"]}]})", "f at /bones/0/position: expected a list of 2 numbers"},
   };
   for (const Case& c : cases) {
     LogCapture log;
     EXPECT_EQ(SkeletonData::FromJson(nlohmann::json::parse(c.json), "f"), nullptr) << c.json;
-    EXPECT_TRUE(log.Has(std::string("at '") + c.where + "'")) << c.json;
+    EXPECT_EQ(log.Count(LogLevel::Error, c.message), 1) << c.json;
   }
 }
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <mutex>
 
-#include "backend/Backend.h"
+#include "server/backend/Backend.h"
 #include "fixtures/BackendNodes.h"
 #include "platform/backend/BackendClient.h"
 

@@ -1,17 +1,12 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <fstream>
 
+#include "StorageTestSupport.h"
 #include "fixtures/TestSupport.h"
-#include "platform/storage/StoredSettings.h"
 
 using namespace engine;
-namespace fs = std::filesystem;
+using namespace storage_test;
 
 namespace {
 
@@ -20,23 +15,8 @@ namespace {
   _exit(0);
 }
 
-class StoredSettingsTest : public ::testing::Test {
+class StoredSettingsTest : public FolderTest {
  protected:
-  StoredSettingsTest() {
-    dir_ = fs::temp_directory_path() / ("tbm-settings-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~StoredSettingsTest() override { fs::remove_all(dir_); }
-
-  std::string File() const { return (dir_ / StoredSettings::kFileName).string(); }
-  EngineOptions Options() const {
-    EngineOptions o;
-    o.seed = 1;
-    o.dataDir = dir_.string();
-    return o;
-  }
   std::vector<std::string> MovedAside() const {
     std::vector<std::string> out;
     for (auto& e : fs::directory_iterator(dir_)) {
@@ -47,22 +27,15 @@ class StoredSettingsTest : public ::testing::Test {
     return out;
   }
   // Runs `body` in a child process; the body ends it with KillNow(), so no
-  // destructor or exit handler runs after it.
+  // destructor or exit handler runs after it. One that forgot exits 0 and fails here.
   template <typename F>
   void InKilledChild(F body) {
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      body();
-      _exit(0);  // a body that forgot KillNow: the status check below fails
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    ASSERT_EQ(InChild([&] {
+                body();
+                return 0;
+              }),
+              -SIGKILL);
   }
-
-  fs::path dir_;
 };
 
 TEST_F(StoredSettingsTest, MissingKeysGiveTheReadersDefaults) {
