@@ -89,15 +89,7 @@ void Service::DeliverInbox(const std::string& uid) {
 }
 
 void Service::OnExternalChange(const std::vector<std::string>& paths, bool messages) {
-  if (!paths.empty()) {
-    std::vector<TreeWrite> changed;
-    for (auto& p : paths) {
-      std::string error;
-      if (auto path = ParseTreePath(p, error)) changed.push_back({*path, Json()});
-    }
-    std::lock_guard lock(treeLock_);
-    Notify(changed);
-  }
+  if (!paths.empty()) Refresh(paths);
   if (messages) {
     std::lock_guard lock(messagesLock_);
     std::vector<std::string> open;

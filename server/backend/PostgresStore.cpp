@@ -184,26 +184,37 @@ class PostgresStore : public Store {
     return value;
   }
 
-  void WriteTree(const std::vector<TreeWrite>& writes) override {
+  std::vector<std::string> WriteTreeGroups(const std::vector<std::vector<TreeWrite>>& groups) override {
     std::lock_guard lock(mutex_);
-    db_.Run("BEGIN");
+    std::vector<std::string> results(groups.size());
     try {
-      for (auto& w : writes) {
-        TreeRowChanges c = RowChanges(w.path, w.value);
-        if (c.base.empty()) db_.Run("DELETE FROM tree");
-        else db_.Run("DELETE FROM tree WHERE path=$1 OR (path>$2 AND path<$3)", {P(c.base), P(c.base + "/"), P(c.base + "0")});
-        for (auto& a : c.ancestors) db_.Run("DELETE FROM tree WHERE path=$1", {P(a)});
-        for (auto& [p, text] : c.leaves) db_.Run("INSERT INTO tree VALUES($1,$2)", {P(p), P(text)});
-        db_.Run("INSERT INTO tree_changes(path) VALUES($1)", {P(c.base)});
+      db_.Run("BEGIN");
+      for (size_t i = 0; i < groups.size(); ++i) {
+        db_.Run("SAVEPOINT g");
+        try {
+          for (auto& w : groups[i]) {
+            TreeRowChanges c = RowChanges(w.path, w.value);
+            if (c.base.empty()) db_.Run("DELETE FROM tree");
+            else db_.Run("DELETE FROM tree WHERE path=$1 OR (path>$2 AND path<$3)", {P(c.base), P(c.base + "/"), P(c.base + "0")});
+            for (auto& a : c.ancestors) db_.Run("DELETE FROM tree WHERE path=$1", {P(a)});
+            for (auto& [p, text] : c.leaves) db_.Run("INSERT INTO tree VALUES($1,$2)", {P(p), P(text)});
+            db_.Run("INSERT INTO tree_changes(path) VALUES($1)", {P(c.base)});
+          }
+          db_.Run("RELEASE g");
+        } catch (const StoreError& e) {
+          PQclear(PQexec(db_.get(), "ROLLBACK TO g; RELEASE g"));
+          results[i] = e.what();
+        }
       }
       // The log only needs to reach back as far as the slowest watcher.
       if (++writes_ % 1000 == 0) db_.Run("DELETE FROM tree_changes WHERE seq < (SELECT max(seq) - 100000 FROM tree_changes)");
       db_.Run("NOTIFY tbm_wake");
       db_.Run("COMMIT");
-    } catch (...) {
+    } catch (const StoreError& e) {
       PQclear(PQexec(db_.get(), "ROLLBACK"));
-      throw;
+      for (auto& r : results) r = e.what();
     }
+    return results;
   }
 
   void PutFile(const std::string& path, const std::string& owner, const std::string& bytes) override {

@@ -28,7 +28,18 @@ Service::Service(const BackendSettings& settings, std::unique_ptr<Store> store, 
     : settings_(settings),
       store_(std::move(store)),
       rules_(std::move(rules)),
-      hasher_(settings.hashOpsLimit, settings.hashMemLimit, settings.maxConcurrentHashes, settings.hashQueueWaitMs) {}
+      hasher_(settings.hashOpsLimit, settings.hashMemLimit, settings.maxConcurrentHashes, settings.hashQueueWaitMs) {
+  committer_ = std::thread([this] { CommitLoop(); });
+}
+
+Service::~Service() {
+  {
+    std::lock_guard lock(writeQueueLock_);
+    stopping_ = true;
+  }
+  writeQueueReady_.notify_all();
+  committer_.join();
+}
 
 Service::Auth Service::Authenticate(const Request& req) {
   Auth auth;

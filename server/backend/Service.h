@@ -1,7 +1,10 @@
 #pragma once
 // The backend's request handling, one file per kind of route. Runs on the HTTP
 // server's worker threads; the store and the listener lists are shared behind locks.
+#include <condition_variable>
+#include <future>
 #include <map>
+#include <thread>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -37,6 +40,7 @@ Response ErrorAnswer(const Request& req, int status, int code, const std::string
 class Service {
  public:
   Service(const BackendSettings& settings, std::unique_ptr<Store> store, Rules rules);
+  ~Service();
   Response Handle(const Request& req);
   void SetBaseUrl(const std::string& url) { baseUrl_ = url; }
   // Another node changed these tree paths (and perhaps sent messages).
@@ -64,6 +68,8 @@ class Service {
   Response Tree(const Request& req, const std::string& pathText);
   Response TreeListen(const Request& req, const TreePath& path, const Auth& auth);
   void Notify(const std::vector<TreeWrite>& writes);
+  void Refresh(const std::vector<std::string>& paths);
+  void CommitLoop();
   bool Pending(const std::string& challenger, const std::string& challenged);
 
   Response Storage(const Request& req, const std::string& path);
@@ -85,10 +91,26 @@ class Service {
   // sees the changes in the order they were acknowledged.
   std::mutex treeLock_;
   struct ListenGroup {
-    std::string last;  // the value last sent, as compact JSON
+    TreePath path;
+    Json value;        // the value last sent
+    std::string last;  // the same as compact JSON
     std::vector<std::weak_ptr<EventSink>> sinks;
   };
   std::map<std::string, ListenGroup> listeners_;
+
+  // Tree writes wait here for the committer, which makes many of them durable
+  // with one commit and then tells the listeners, in order.
+  struct WriteJob {
+    std::vector<TreeWrite> writes;
+    std::string caller;
+    std::vector<std::string> challenged;
+    std::promise<std::string> done;  // "" or why the store failed
+  };
+  std::mutex writeQueueLock_;
+  std::condition_variable writeQueueReady_;
+  std::vector<std::shared_ptr<WriteJob>> writeQueue_;
+  bool stopping_ = false;
+  std::thread committer_;
 
   std::mutex messagesLock_;
   struct InboxSink {

@@ -144,16 +144,27 @@ class SqliteStore : public Store {
     return ReadLocked(path.Text());
   }
 
-  void WriteTree(const std::vector<TreeWrite>& writes) override {
+  std::vector<std::string> WriteTreeGroups(const std::vector<std::vector<TreeWrite>>& groups) override {
     std::lock_guard lock(mutex_);
-    Exec("BEGIN IMMEDIATE");
+    std::vector<std::string> results(groups.size());
     try {
-      for (auto& w : writes) WriteLocked(w);
+      Exec("BEGIN IMMEDIATE");
+      for (size_t i = 0; i < groups.size(); ++i) {
+        Exec("SAVEPOINT g");
+        try {
+          for (auto& w : groups[i]) WriteLocked(w);
+          Exec("RELEASE g");
+        } catch (const StoreError& e) {
+          sqlite3_exec(db_, "ROLLBACK TO g; RELEASE g", nullptr, nullptr, nullptr);
+          results[i] = e.what();
+        }
+      }
       Exec("COMMIT");
-    } catch (...) {
+    } catch (const StoreError& e) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
+      for (auto& r : results) r = e.what();
     }
+    return results;
   }
 
   void PutFile(const std::string& path, const std::string& owner, const std::string& bytes) override {

@@ -78,8 +78,13 @@ class Store {
 
   // The value at `path` (objects assembled from their leaves), null when absent.
   virtual Json ReadTree(const TreePath& path) = 0;
-  // All writes in one durable step, in order.
-  virtual void WriteTree(const std::vector<TreeWrite>& writes) = 0;
+  // Groups of writes in one durable step (one commit for many writers), in
+  // order; each group whole or not at all. Per group: "" or why it failed.
+  virtual std::vector<std::string> WriteTreeGroups(const std::vector<std::vector<TreeWrite>>& groups) = 0;
+  void WriteTree(const std::vector<TreeWrite>& writes) {
+    std::string error = WriteTreeGroups({writes}).at(0);
+    if (!error.empty()) throw StoreError(error);
+  }
 
   virtual void PutFile(const std::string& path, const std::string& owner, const std::string& bytes) = 0;
   virtual std::optional<std::string> GetFile(const std::string& path) = 0;

@@ -19,8 +19,17 @@ void FlattenTree(const std::string& base, const Json& value, std::vector<std::pa
 Json AssembleTree(const std::string& base, const std::vector<std::pair<std::string, std::string>>& rows,
                   int& broken);
 
+// A value as the tree keeps it: lists become objects keyed "0", "1", ...; nulls
+// and empty objects vanish (an empty result is null).
+Json NormalizeTree(const Json& value);
+
+// The value at `listened` after `write`, given the value before; unchanged when
+// the write is elsewhere. Follows the store's rules, so no read is needed.
+Json ApplyWrite(const TreePath& listened, const Json& before, const TreePath& written, const Json& normalizedValue);
+
 // What one write does to the rows: drop the subtree at `base` ("" the whole
-// tree) and every scalar at an ancestor, then add the new leaves.
+// tree) and, when something is written, every scalar at an ancestor; then add
+// the new leaves.
 struct TreeRowChanges {
   std::string base;
   std::vector<std::string> ancestors;

@@ -1,6 +1,7 @@
 // The realtime tree: read, set, merge update, delete, and value listeners as
 // event streams (the current value first, then each change).
 #include "backend/Service.h"
+#include "backend/TreeCodec.h"
 #include "platform/core/Log.h"
 
 namespace backend {
@@ -63,44 +64,120 @@ Response Service::Tree(const Request& req, const std::string& pathText) {
     return ErrorAnswer(req, 405, 0, "use GET, PUT, PATCH or DELETE");
   }
 
-  std::lock_guard lock(treeLock_);
+  auto job = std::make_shared<WriteJob>();
   auto pending = [this](const std::string& a, const std::string& b) { return Pending(a, b); };
-  std::vector<std::string> challenged;
   for (auto& w : writes) {
     WriteVerdict verdict = rules_.CheckWrite(w.path, w.value, caller, pending);
     if (!verdict.allowed) {
       return ErrorAnswer(req, 403, 0, "permission denied at \"" + w.path.Text().substr(0, 128) + "\": " + verdict.reason);
     }
-    if (verdict.recordsChallenge) challenged.push_back(verdict.owner);
+    if (verdict.recordsChallenge) job->challenged.push_back(verdict.owner);
   }
-  store_->WriteTree(writes);
-  for (auto& owner : challenged) store_->SetChallenge(caller.uid, owner, NowSeconds());
-  Notify(writes);
+  job->writes = std::move(writes);
+  job->caller = caller.uid;
+  auto done = job->done.get_future();
+  {
+    std::lock_guard lock(writeQueueLock_);
+    writeQueue_.push_back(job);
+  }
+  writeQueueReady_.notify_one();
+  std::string failure = done.get();
+  if (!failure.empty()) {
+    engine::Log::Error("backend: 503 " + req.method + " " + req.path.substr(0, 200) + ": " + failure);
+    return JsonAnswer(503, {{"error", {{"code", kFailure}, {"message", "the store is not available"}}}});
+  }
   return JsonAnswer(200, Json::object());
 }
 
-// Called with treeLock_ held, after the writes are durable.
+void Service::CommitLoop() {
+  while (true) {
+    std::vector<std::shared_ptr<WriteJob>> batch;
+    {
+      std::unique_lock lock(writeQueueLock_);
+      writeQueueReady_.wait(lock, [this] { return stopping_ || !writeQueue_.empty(); });
+      if (writeQueue_.empty()) return;
+      batch.swap(writeQueue_);
+    }
+    std::vector<std::vector<TreeWrite>> groups;
+    for (auto& job : batch) groups.push_back(job->writes);
+    std::vector<std::string> failures;
+    try {
+      failures = store_->WriteTreeGroups(groups);
+    } catch (const StoreError& e) {
+      failures.assign(batch.size(), e.what());
+    }
+    {
+      std::lock_guard lock(treeLock_);
+      for (size_t i = 0; i < batch.size(); ++i) {
+        if (!failures[i].empty()) continue;
+        try {
+          for (auto& owner : batch[i]->challenged) store_->SetChallenge(batch[i]->caller, owner, NowSeconds());
+        } catch (const StoreError& e) {
+          engine::Log::Error(std::string("backend: a challenge was written but not recorded: ") + e.what());
+        }
+        Notify(batch[i]->writes);
+      }
+    }
+    for (size_t i = 0; i < batch.size(); ++i) batch[i]->done.set_value(failures[i]);
+  }
+}
+
+namespace {
+void Send(std::vector<std::weak_ptr<EventSink>>& sinks, const std::string& event) {
+  for (auto& weak : sinks) {
+    if (auto sink = weak.lock()) sink->Send(event);
+  }
+  std::erase_if(sinks, [](auto& w) {
+    auto s = w.lock();
+    return !s || !s->IsOpen();
+  });
+}
+}  // namespace
+
+// With treeLock_ held, after the writes are durable: each listened value that
+// changes is worked out in memory and sent, one event per change.
 void Service::Notify(const std::vector<TreeWrite>& writes) {
+  auto update = [this](ListenGroup& group, const TreeWrite& w, const Json& value) {
+    Json now = ApplyWrite(group.path, group.value, w.path, value);
+    std::string text = Compact(now);
+    if (text == group.last) return;
+    group.value = std::move(now);
+    group.last = std::move(text);
+    Send(group.sinks, SseEvent("value", group.last));
+  };
+  for (auto& w : writes) {
+    std::string written = w.path.Text();
+    Json value = NormalizeTree(w.value);
+    // The listened paths a write can change: itself, its ancestors, and below it.
+    std::vector<std::string> keys = {""};
+    for (size_t i = 0; i < w.path.segments.size(); ++i) keys.push_back((i ? keys.back() + "/" : "") + w.path.segments[i]);
+    for (auto& key : keys) {
+      auto it = listeners_.find(key);
+      if (it != listeners_.end()) update(it->second, w, value);
+    }
+    auto below = written.empty() ? listeners_.upper_bound("") : listeners_.lower_bound(written + "/");
+    auto end = written.empty() ? listeners_.end() : listeners_.lower_bound(written + "0");
+    for (auto it = below; it != end; ++it) update(it->second, w, value);
+  }
+  std::erase_if(listeners_, [](auto& entry) { return entry.second.sinks.empty(); });
+}
+
+// Another node changed these paths: the listened values around them are read again.
+void Service::Refresh(const std::vector<std::string>& paths) {
+  std::lock_guard lock(treeLock_);
   for (auto it = listeners_.begin(); it != listeners_.end();) {
     auto& [listened, group] = *it;
     bool touched = false;
-    for (auto& w : writes) touched = touched || Related(listened, w.path.Text());
+    for (auto& p : paths) touched = touched || Related(listened, p);
     if (touched) {
-      std::string error;
-      TreePath path = *ParseTreePath(listened, error);
-      std::string now = Compact(store_->ReadTree(path));
-      if (now != group.last) {
-        group.last = now;
-        std::string event = SseEvent("value", now);
-        for (auto& weak : group.sinks) {
-          if (auto sink = weak.lock()) sink->Send(event);
-        }
+      Json now = store_->ReadTree(group.path);
+      std::string text = Compact(now);
+      if (text != group.last) {
+        group.value = std::move(now);
+        group.last = std::move(text);
+        Send(group.sinks, SseEvent("value", group.last));
       }
     }
-    std::erase_if(group.sinks, [](auto& w) {
-      auto s = w.lock();
-      return !s || !s->IsOpen();
-    });
     it = group.sinks.empty() ? listeners_.erase(it) : std::next(it);
   }
 }
@@ -113,7 +190,11 @@ Response Service::TreeListen(const Request&, const TreePath& path, const Auth& a
     std::lock_guard lock(treeLock_);
     std::string key = path.Text();
     auto& group = listeners_[key];
-    if (group.sinks.empty()) group.last = Compact(store_->ReadTree(path));
+    if (group.sinks.empty()) {
+      group.path = path;
+      group.value = store_->ReadTree(path);
+      group.last = Compact(group.value);
+    }
     group.sinks.push_back(sink);
     sink->Send(SseEvent("value", group.last));
   };
