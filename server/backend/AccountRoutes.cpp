@@ -171,15 +171,14 @@ Response Service::Refresh(const Request& req, const Json& body) {
   auto user = store_->FindUser(token->subject);
   if (!user) return ErrorAnswer(req, 401, kUserNotFound, "the account no longer exists");
   // Each refresh token is good once: the session gets a fresh pair.
-  store_->DeleteSession(token->session);
   return SessionAnswer(*user, token->session);
 }
 
 Response Service::SessionAnswer(const UserRecord& user, const std::string& session) {
   std::string idToken = RandomToken(), refreshToken = RandomToken();
   int64_t now = NowSeconds();
-  store_->PutToken(TokenHash(idToken), TokenKind::Id, {user.uid, session, now + settings_.idTokenSeconds});
-  store_->PutToken(TokenHash(refreshToken), TokenKind::Refresh, {user.uid, session, now + settings_.refreshTokenSeconds});
+  store_->ReplaceSessionTokens(session, TokenHash(idToken), {user.uid, session, now + settings_.idTokenSeconds},
+                               TokenHash(refreshToken), {user.uid, session, now + settings_.refreshTokenSeconds});
   Json answer = UserJson(user);
   answer["idToken"] = idToken;
   answer["refreshToken"] = refreshToken;

@@ -66,6 +66,7 @@ uint16_t Backend::Start() {
   limits.requestTimeoutSeconds = settings_.requestTimeoutSeconds;
   limits.keepAliveSeconds = settings_.keepAliveSeconds;
   limits.workerThreads = settings_.workerThreads;
+  limits.ioThreads = settings_.ioThreads;
   Service* service = service_.get();
   http_ = std::make_unique<HttpServer>(limits, [service](const Request& r) { return service->Handle(r); });
   port_ = http_->Start(settings_.listenAddress, settings_.port);

@@ -320,7 +320,7 @@ uint16_t HttpServer::Start(const std::string& address, uint16_t port) {
   }
   impl_->pool = std::make_unique<net::thread_pool>(std::max(1, impl_->limits.workerThreads));
   impl_->Accept();
-  impl_->threads.emplace_back([this] { impl_->ioc.run(); });
+  for (int i = 0; i < std::max(1, impl_->limits.ioThreads); ++i) impl_->threads.emplace_back([this] { impl_->ioc.run(); });
   return a->local_endpoint().port();
 }
 

@@ -17,6 +17,7 @@ struct HttpLimits {
   int requestTimeoutSeconds = 30;
   int keepAliveSeconds = 15;
   int workerThreads = 4;
+  int ioThreads = 2;  // network threads; each connection keeps to one at a time
 };
 
 class HttpServer {

@@ -170,6 +170,22 @@ class PostgresStore : public Store {
     db_.Run("DELETE FROM tokens WHERE session=$1", {P(session)});
   }
 
+  void ReplaceSessionTokens(const std::string& session, const std::string& idHash, const TokenRecord& id,
+                            const std::string& refreshHash, const TokenRecord& refresh) override {
+    std::lock_guard lock(mutex_);
+    db_.Run("BEGIN");
+    try {
+      db_.Run("DELETE FROM tokens WHERE session=$1", {P(session)});
+      db_.Run("INSERT INTO tokens VALUES($1,$2,$3,$4,$5),($6,$7,$8,$9,$10)",
+              {P(idHash), P(int64_t(TokenKind::Id)), P(id.subject), P(id.session), P(id.expires), P(refreshHash),
+               P(int64_t(TokenKind::Refresh)), P(refresh.subject), P(refresh.session), P(refresh.expires)});
+      db_.Run("COMMIT");
+    } catch (...) {
+      PQclear(PQexec(db_.get(), "ROLLBACK"));
+      throw;
+    }
+  }
+
   Json ReadTree(const TreePath& path) override {
     std::lock_guard lock(mutex_);
     std::string base = path.Text();

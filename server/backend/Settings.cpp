@@ -16,7 +16,7 @@ std::string LoadSettingsFile(const std::string& path, BackendSettings& s) {
   auto j = ParseJson(buf.str(), 8, error);
   if (!j) return path + ": " + error;
   if (!OnlyMembers(*j, {"hashOpsLimit", "hashMemLimit", "maxConcurrentHashes", "idTokenSeconds",
-                        "refreshTokenSeconds", "maxConnections", "keepAliveSeconds", "workerThreads",
+                        "refreshTokenSeconds", "maxConnections", "keepAliveSeconds", "workerThreads", "ioThreads",
                         "boards", "facebookUsers", "facebookGraphUrl", "postgres"},
                    error))
     return path + ": " + error;
@@ -32,6 +32,7 @@ std::string LoadSettingsFile(const std::string& path, BackendSettings& s) {
     num("maxConnections", s.maxConnections);
     num("keepAliveSeconds", s.keepAliveSeconds);
     num("workerThreads", s.workerThreads);
+    num("ioThreads", s.ioThreads);
     if (j->contains("boards")) s.boards = (*j)["boards"].get<std::vector<std::string>>();
     if (j->contains("postgres")) s.postgres = (*j)["postgres"].get<std::string>();
     if (j->contains("facebookGraphUrl")) s.facebookGraphUrl = (*j)["facebookGraphUrl"].get<std::string>();

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <mutex>
+#include <tuple>
 
 #include "backend/Store.h"
 #include "backend/TreeCodec.h"
@@ -137,6 +138,22 @@ class SqliteStore : public Store {
   void DeleteSession(const std::string& session) override {
     std::lock_guard lock(mutex_);
     Statement(db_, "DELETE FROM tokens WHERE session=?").Bind(1, session).Step();
+  }
+
+  void ReplaceSessionTokens(const std::string& session, const std::string& idHash, const TokenRecord& id,
+                            const std::string& refreshHash, const TokenRecord& refresh) override {
+    std::lock_guard lock(mutex_);
+    Exec("BEGIN IMMEDIATE");
+    try {
+      Statement(db_, "DELETE FROM tokens WHERE session=?").Bind(1, session).Step();
+      for (auto& [hash, kind, t] : {std::tuple{idHash, TokenKind::Id, id}, std::tuple{refreshHash, TokenKind::Refresh, refresh}})
+        Statement(db_, "INSERT OR REPLACE INTO tokens VALUES(?,?,?,?,?)")
+            .Bind(1, hash).Bind(2, int64_t(kind)).Bind(3, t.subject).Bind(4, t.session).Bind(5, t.expires).Step();
+      Exec("COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw;
+    }
   }
 
   Json ReadTree(const TreePath& path) override {
