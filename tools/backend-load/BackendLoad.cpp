@@ -4,6 +4,7 @@
 //   writers:   W connections writing as fast as acknowledgements come, for S seconds;
 //   signins:   password sign-ins at argon2id 19 MiB, t = 2, the server on one core;
 //   refreshes: token refreshes, the server on one core.
+// TBM_LOAD_POSTGRES=CONNINFO puts the server on PostgreSQL.
 // Usage: tbm_backend_load SERVER_BINARY [listeners N M] [writers W S] [signins C S] [refreshes C S]
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -147,7 +148,12 @@ double Percentile(std::vector<double>& v, double p) {
   return v[i];
 }
 
-Json CheapConfig() { return {{"hashOpsLimit", 1}, {"hashMemLimit", 8192}, {"maxConnections", 60000}, {"keepAliveSeconds", 15}}; }
+// TBM_LOAD_POSTGRES (a libpq connection string) runs the server on PostgreSQL.
+Json CheapConfig() {
+  Json c = {{"hashOpsLimit", 1}, {"hashMemLimit", 8192}, {"maxConnections", 60000}, {"keepAliveSeconds", 15}};
+  if (const char* pg = std::getenv("TBM_LOAD_POSTGRES")) c["postgres"] = pg;
+  return c;
+}
 
 // Reads a share of the event streams on its own thread and times each delivery.
 struct Reader {
