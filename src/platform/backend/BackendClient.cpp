@@ -420,7 +420,7 @@ BackendClient::BackendClient(BackendConfig config) : impl_(std::make_shared<Impl
 
 BackendClient::~BackendClient() {
   // Streams end; transfers still running complete as Cancelled through `post`.
-  impl_->worker.reset();
+  impl_->worker->Shutdown();
   std::lock_guard lock(impl_->facebookLock);
   impl_->facebookRedirect.reset();
 }

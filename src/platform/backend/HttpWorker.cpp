@@ -66,10 +66,14 @@ HttpWorker::HttpWorker() : impl_(std::make_unique<Impl>()) {
 }
 
 HttpWorker::~HttpWorker() {
+  Shutdown();
+  curl_multi_cleanup(impl_->multi);
+}
+
+void HttpWorker::Shutdown() {
   impl_->stopping = true;
   curl_multi_wakeup(impl_->multi);
-  impl_->thread.join();
-  curl_multi_cleanup(impl_->multi);
+  if (impl_->thread.joinable()) impl_->thread.join();
 }
 
 void HttpWorker::RunOnWorker(std::function<void()> task) {
@@ -180,15 +184,20 @@ void HttpWorker::Impl::Loop() {
     }
     if (waitMs > 0) curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
   }
-  // Whatever is still running ends cancelled, so each callback runs once.
-  while (!transfers.empty()) Finish(transfers.begin()->first, true, CURLE_OK);
-  std::vector<std::function<void()>> tasks;
-  {
-    std::lock_guard guard(lock);
-    tasks.swap(inbox);
+  // Whatever is still running, or is started by a callback meanwhile, ends
+  // cancelled, so each callback runs once.
+  timers.clear();
+  while (true) {
+    std::vector<std::function<void()>> tasks;
+    {
+      std::lock_guard guard(lock);
+      tasks.swap(inbox);
+    }
+    for (auto& task : tasks) task();
+    if (transfers.empty()) break;
+    while (!transfers.empty()) Finish(transfers.begin()->first, true, CURLE_OK);
   }
-  for (auto& task : tasks) task();
-  while (!transfers.empty()) Finish(transfers.begin()->first, true, CURLE_OK);
+  timers.clear();
 }
 
 }  // namespace engine

@@ -36,8 +36,10 @@ class HttpWorker {
  public:
   using CallId = uint64_t;
   HttpWorker();
-  // Stops the thread; transfers still running end with `cancelled`.
   ~HttpWorker();
+  // Stops the thread; transfers still running, and any started by their
+  // callbacks, end with `cancelled`. Timers not yet due are dropped.
+  void Shutdown();
 
   // Safe from any thread.
   void RunOnWorker(std::function<void()> task);

@@ -171,19 +171,29 @@ TEST_F(BackendClientTest, PendingCallbacksRunOnceAsCancelledWhenTheClientGoes) {
   listen(fd, 8);
   socklen_t len = sizeof addr;
   getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  Waiter<BackendResult, Json> read;
+  Waiter<BackendResult, Json> read, afterRefresh;
   int listened = 0;
+  // A restored session whose ID token has run out: a read waits for a refresh that never answers.
+  TempFolder data;
+  std::ofstream(data.path() + "/" + BackendClient::SessionFileName())
+      << R"({"uid":"u1","refreshToken":"r","idToken":"i","idExpires":0})";
   {
-    BackendClient c(ClientConfig("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), queue_));
+    std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    BackendClient c(ClientConfig(url, queue_));
+    BackendClient restored(ClientConfig(url, queue_, data.path()));
     c.Get("UserAnonymousCount", read.Callback());
+    restored.Get("u1/UserName", afterRefresh.Callback());
     c.Listen("UserAnonymousCount", [&](BackendResult, const Json&) { ++listened; });
     queue_.RunFor(0.2);
     EXPECT_FALSE(read.got.has_value());
   }
   Wait(read);
+  Wait(afterRefresh);
   EXPECT_EQ(std::get<0>(*read.got).outcome, Outcome::Cancelled);
+  EXPECT_EQ(std::get<0>(*afterRefresh.got).outcome, Outcome::Cancelled);
   queue_.RunFor(0.1);
   EXPECT_EQ(read.calls, 1);
+  EXPECT_EQ(afterRefresh.calls, 1);
   EXPECT_EQ(listened, 0);
   close(fd);
 }
