@@ -4,7 +4,8 @@
 //   writers:   W connections writing as fast as acknowledgements come, for S seconds;
 //   signins:   password sign-ins at argon2id 19 MiB, t = 2, the server on one core;
 //   refreshes: token refreshes, the server on one core.
-// TBM_LOAD_POSTGRES=CONNINFO puts the server on PostgreSQL.
+// TBM_LOAD_POSTGRES=CONNINFO puts the server on PostgreSQL; TBM_LOAD_CPU=N keeps the
+// server of the listener run on one core.
 // Usage: tbm_backend_load SERVER_BINARY [listeners N M] [writers W S] [signins C S] [refreshes C S]
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -208,7 +209,10 @@ struct Reader {
 void Listeners(const std::string& binary, int count, int writes) {
   Json config = CheapConfig();
   config["ioThreads"] = 4;
-  Server s = StartServer(binary, config, -1);
+  // TBM_LOAD_CPU=N keeps the server on that one core (deliveries per core).
+  const char* cpu = std::getenv("TBM_LOAD_CPU");
+  if (cpu) config["ioThreads"] = 1;
+  Server s = StartServer(binary, config, cpu ? std::atoi(cpu) : -1);
   if (!s.port) {
     std::fprintf(stderr, "load: the server did not start\n");
     return;
