@@ -17,11 +17,19 @@
 #include "gameplay/weapons/Weapon.h"
 #include "platform/Engine.h"
 #include "platform/animation/MediaComponents.h"
+#include "app/demos/LanguageDemo.h"
 #include "app/demos/AnimationDemo.h"
 #include "app/demos/PopupDemoScene.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/physics/PhysicsRegistration.h"
 #include "platform/render/RenderRegistration.h"
+#include "services/localisation/LayerOrder.h"
+#include "services/localisation/LocalizationImage.h"
+#include "services/localisation/LocalizationManager.h"
+#include "services/localisation/LocalizedMesh.h"
+#include "services/localisation/LocalizedText.h"
+#include "services/sound/SoundManager.h"
+#include "services/sound/SoundTrigger.h"
 #include "app/demos/UiDemoScene.h"
 #include "shell/player/SettingsManager.h"
 #include "shell/scenes/QuitOnEscapeOrBack.h"
@@ -42,6 +50,7 @@
 
 void RegisterScenes() {
   // The built-in "Empty" scene is always there; game scenes join it here.
+  RegisterLanguageDemo();
   engine::RegisterAnimationDemo();
   engine::ui::RegisterUiDemoScene();
   RegisterPopupDemoScene();
@@ -52,6 +61,14 @@ void RegisterComponents() {
   engine::RegisterPhysicsComponents();
   engine::RegisterMediaComponents();
   engine::RegisterRenderComponents();
+
+  ComponentRegistry::Register<LocalizationManager>("LocalizationManager");
+  ComponentRegistry::Register<LocalizedText>("LocalizedText");
+  ComponentRegistry::Register<LocalizedMesh>("LocalizedMesh");
+  ComponentRegistry::Register<LocalizationImage>("LocalizationImage");
+  ComponentRegistry::Register<LayerOrder>("LayerOrder");
+  ComponentRegistry::Register<SoundManager>("SoundManager");
+  ComponentRegistry::Register<SoundTrigger>("SoundTrigger");
 
   ComponentRegistry::Register<SettingsManager>("SettingsManager");
   ComponentRegistry::Register<FirstScene>("FirstScene");

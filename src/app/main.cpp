@@ -13,6 +13,7 @@
 #include "platform/render/DebugOverlay.h"
 #include "platform/render/GameLoop.h"
 #include "platform/render/RenderSystem.h"
+#include "services/configuration/GameConfiguration.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     }
     engine::Log::Info(engine::Format("Tabbymunch {0}: scene '{1}', {2} frames", engine::Application::version(),
                                      cl.scene, frames));
+    GameConfiguration::Current();  // read at launch, so a broken file is reported at once
     std::string firstError;
     int listener = engine::Log::AddListener([&firstError](engine::LogLevel level, const std::string& text) {
       if (level == engine::LogLevel::Error && firstError.empty()) firstError = text;

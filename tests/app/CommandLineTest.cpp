@@ -5,6 +5,7 @@
 #include "fixtures/GameFixture.h"
 #include "fixtures/RunProgram.h"
 #include "fixtures/TestSupport.h"
+#include "platform/storage/StoredSettings.h"
 
 using testing_support::RunProgram;
 
@@ -111,6 +112,32 @@ TEST(GameProgramTest, ARunThatCannotDoItsJobExitsNonZeroWithOneLine) {
     EXPECT_EQ(r.exitCode, c.exitCode) << joined << "\n" << r.output;
     EXPECT_NE(r.output.find(c.line), std::string::npos) << joined << "\n" << r.output;
   }
+}
+
+TEST(GameProgramTest, ABrokenLanguageFileAndConfigurationAreReportedAndTheGameGoesOnInEnglish) {
+  namespace fs = std::filesystem;
+  fs::path data = fs::temp_directory_path() / ("tbm-broken-languages-" + std::to_string(getpid()));
+  fs::remove_all(data);
+  fs::create_directories(data);
+  {
+    engine::SettingsStore store((data / engine::StoredSettings::kFileName).string());
+    store.SetString("language", "japanese");
+    store.Save();
+  }
+  std::ofstream(data / "GameConfiguration.json") << R"({"storePageUrl": )";
+  std::string assets =
+      AssetsWith("broken-language", {{"Files/japanese.json", R"({"items": [{"key": "play", "value": 3}]})"}}).string();
+  auto r = RunProgram(TBM_GAME_BINARY,
+                      {"--headless", "--scene", "Main", "--frames", "5", "--data-dir", data.string(), "--assets", assets});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::string configuration = (data / "GameConfiguration.json").string();
+  EXPECT_NE(r.output.find(configuration + " at /storePageUrl: invalid JSON"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Files/japanese.json at /items/0/value: expected a string"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("The language 'japanese' cannot be read: going on in English"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Ran 5 frames"), std::string::npos) << r.output;
+  engine::SettingsStore after((data / engine::StoredSettings::kFileName).string());
+  EXPECT_EQ(after.GetString("language"), "eng");
+  fs::remove_all(data);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_F(BossChallengeTest, LosingEveryLifeInAChallengeEndsItWithoutAContinue) {
   TBM::Player::Instance().lifeCount = 1;
   gpm.OnMishit(1);
   EXPECT_TRUE(gpm.gameOverChallange);
-  EXPECT_EQ(gpm.GetLevelBossText(), "levelText 1");  // texts show their key until languages exist
+  EXPECT_EQ(gpm.GetLevelBossText(), "Level 1");  // the main scene loads English
 }
 
 }  // namespace

@@ -253,6 +253,58 @@ Samples Wheel() {  // even ratchet clicks of a turning wheel; loops seamlessly
   return s;
 }
 
+Samples Button() {  // a soft round pop under the finger
+  Samples s = Make(0.16);
+  AddTone(s, 0, 0.16, [](double t) { return 620 + 380 * std::exp(-t * 40); }, [](double t) { return Pluck(t, 0.001, 0.035); },
+          1.0, 2);
+  AddNoise(s, 0, 0.02, 81, [](double) { return 3000; }, 1.5, [](double t) { return Pluck(t, 0.0005, 0.004); }, 0.3);
+  Soften(s, 5000);
+  return s;
+}
+
+Samples Screen() {  // a short airy swish as a screen slides in
+  Samples s = Make(0.32);
+  AddNoise(s, 0, 0.32, 82, [](double t) { return 1200 + 3200 * t / 0.32; }, 2.5,
+           [](double t) { return std::pow(std::sin(kPi * t / 0.32), 3); });
+  Soften(s, 7000);
+  return s;
+}
+
+Samples Popup() {  // two gentle chime notes, up a fourth
+  Samples s = Make(0.6);
+  for (auto [at, midi] : {std::pair{0.0, 79}, std::pair{0.09, 84}})
+    AddTone(s, at, 0.6 - at, [m = midi](double) { return Note(m); }, [](double t) { return Pluck(t, 0.003, 0.14); }, 1.0, 3);
+  return s;
+}
+
+// The winter tune: 8 bars at 120 beats per minute in G major, a music-box melody over a
+// walking bass, with sleigh bells on every beat; loops seamlessly.
+Samples Christmas() {
+  constexpr double beat = 0.5;
+  Samples s = Make(32 * beat);
+  const int melody[] = {67, 71, 74, 71, 72, 71, 69, 0,   66, 69, 72, 69, 71, 69, 67, 0,
+                        67, 71, 74, 79, 78, 76, 74, 71,  72, 74, 71, 69, 67, 0, 0, 0,
+                        71, 71, 72, 74, 76, 74, 72, 71,  69, 71, 72, 69, 66, 0, 62, 0,
+                        67, 71, 74, 76, 74, 72, 71, 69,  67, 69, 71, 66, 67, 0, 0, 0};
+  for (size_t k = 0; k < std::size(melody); ++k) {
+    if (!melody[k]) continue;
+    AddTone(s, k * beat / 2, beat * 1.2, [m = melody[k]](double) { return Note(m + 12); },
+            [](double t) { return Pluck(t, 0.004, 0.28); }, 0.5, 3);
+  }
+  const int bass[] = {43, 50, 48, 50, 43, 47, 48, 50,  40, 47, 45, 50, 43, 50, 43, 43};  // two per bar
+  for (size_t k = 0; k < std::size(bass); ++k)
+    AddTone(s, k * 2 * beat, beat * 1.9, [m = bass[k]](double) { return Note(m); }, [](double t) { return Pluck(t, 0.01, 0.45); },
+            0.45, 2);
+  for (int k = 0; k < 32; ++k) {
+    for (double f : {5200.0, 6900.0, 8100.0})
+      AddTone(s, k * beat, 0.18, [f](double) { return f; }, [](double t) { return Pluck(t, 0.001, 0.05); }, 0.04);
+    AddNoise(s, k * beat, 0.12, 90 + uint32_t(k), [](double) { return 7500; }, 2.0,
+             [](double t) { return Pluck(t, 0.002, 0.03); }, 0.1);
+  }
+  Soften(s, 7000);
+  return s;
+}
+
 // A cheerful loop: 8 bars at 110 beats per minute, melody, bass and a soft pulse.
 Samples Background() {
   constexpr double beat = 60.0 / 110.0;
@@ -302,7 +354,8 @@ int main(int argc, char** argv) {
       {"lick.wav", Lick, true},         {"coins.wav", Coins, true}, {"tick.wav", Tick, true},
       {"alarm.wav", Alarm, true},       {"win.wav", Win, true},     {"lose.wav", Lose, true},
       {"chain_unlock.wav", ChainUnlock, true}, {"wheel.wav", Wheel, true},
-      {"background.wav", Background, false},
+      {"button.wav", Button, true},     {"screen.wav", Screen, true}, {"popup.wav", Popup, true},
+      {"background.wav", Background, false}, {"christmas.wav", Christmas, false},
   };
   int failures = 0;
   for (const Sound& sound : sounds) {

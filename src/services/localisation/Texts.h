@@ -1,6 +1,6 @@
 #pragma once
 // The texts of the current language. The localisation manager provides this
-// (Provided<Texts>); until languages exist a text shows its key.
+// (Provided<Texts>); in a scene without one a text shows its key.
 #include <string>
 
 #include "foundation/Provided.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The device vibrations: a short peek, a pop, and the long handheld one. The
-// vibration component provides this (Provided<Vibration>); until it does, each is
+// sound manager provides this (Provided<Vibration>); until it does, each is
 // a debug line. The vibration switch is checked by the caller.
 #include "foundation/NotYetInGame.h"
 #include "foundation/Provided.h"

@@ -3,6 +3,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/storage/StoredSettings.h"
 #include "services/sound/GameSounds.h"
+#include "services/sound/SoundSwitch.h"
 #include "services/sound/Vibration.h"
 #include "shell/player/StoredKeys.h"
 
@@ -46,6 +47,8 @@ void SettingsManager::UpdateSound() {
   std::vector<std::function<void()>> listeners = onChange;
   for (auto& l : listeners)
     if (l) l();
+  // The device services' listeners (muted sources) hear it too.
+  SoundSwitch::Of().Tell();
 }
 
 void SettingsManager::PlayPeekVibration() {

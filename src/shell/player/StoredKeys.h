@@ -1,5 +1,7 @@
 #pragma once
 // Every key the game keeps in the stored settings, in one place.
+#include "services/DeviceKeys.h"  // "language", "sound"
+
 namespace keys {
 inline constexpr const char* kScore = "score";
 inline constexpr const char* kGold = "gold";
@@ -16,8 +18,6 @@ inline constexpr const char* kEarnedWeapons = "earnedWeapons";
 inline constexpr const char* kActiveWeapon = "activeWeapon";
 inline constexpr const char* kBossChallange = "BossChallange";
 inline constexpr const char* kTimeChallange = "TimeChallange";
-inline constexpr const char* kLanguage = "language";
-inline constexpr const char* kSound = "sound";
 inline constexpr const char* kVibration = "vibration";
 inline constexpr const char* kChallangeOpen = "challangeOpen";
 inline constexpr const char* kShopOpen = "shopOpen";

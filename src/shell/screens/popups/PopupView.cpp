@@ -1,6 +1,7 @@
 #include "shell/screens/popups/PopupView.h"
 
 #include "shell/screens/startup/CatLogo.h"
+#include "shell/ui/UiText.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -15,6 +16,7 @@ PopupView BuildPopupView(GameObject& popup, int sortingOrder, bool withClose) {
   CreateBlocker(root, "Dim");
   PopupView view;
   Image* panel = CreatePanel(root, "Panel", {0, 40}, {860, 560});
+  panel->color.a = 1;  // the message reads alone, not over the screen behind it
   view.panel = panel;
   // The cat peeks over the panel's top edge.
   CreateCatFace(panel->transform(), "Cat", LogoCostume::None, {0, 300}, 0.75f);
@@ -32,4 +34,9 @@ PopupView BuildPopupView(GameObject& popup, int sortingOrder, bool withClose) {
 void SetButtonLabel(Button* button, const std::string& label) {
   if (!button) return;
   if (Text* t = button->gameObject().GetComponentInChildren<Text>(true)) t->text = label;
+}
+
+void SetButtonLabel(Button* button, const std::string& key, const std::string& english) {
+  if (!button) return;
+  FollowLanguage(button->gameObject().GetComponentInChildren<Text>(true), key, english);
 }
