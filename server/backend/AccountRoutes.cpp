@@ -177,6 +177,7 @@ Response Service::Refresh(const Request& req, const Json& body) {
 Response Service::SessionAnswer(const UserRecord& user, const std::string& session) {
   std::string idToken = RandomToken(), refreshToken = RandomToken();
   int64_t now = NowSeconds();
+  if (++sessionsIssued_ % 1000 == 0) store_->PurgeExpiredTokens(now);  // keeps the table from growing for ever
   store_->ReplaceSessionTokens(session, TokenHash(idToken), {user.uid, session, now + settings_.idTokenSeconds},
                                TokenHash(refreshToken), {user.uid, session, now + settings_.refreshTokenSeconds});
   Json answer = UserJson(user);

@@ -105,6 +105,28 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
     parser_->body_limit(server_.limits.maxBodyBytes);
     parser_->header_limit(16 * 1024);
     stream_.expires_after(std::chrono::seconds(server_.limits.requestTimeoutSeconds));
+    http::async_read_header(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (ec) {
+        self->OnRead(ec);
+        return;
+      }
+      // A client that asks before sending its body (curl does above 1 KB) is told to go on.
+      if (beast::iequals(self->parser_->get()[http::field::expect], "100-continue")) {
+        static const std::string goOn = "HTTP/1.1 100 Continue\r\n\r\n";
+        net::async_write(self->stream_, net::buffer(goOn), [self](beast::error_code ec, size_t) {
+          if (ec) {
+            self->Shut();
+            return;
+          }
+          self->ReadBody();
+        });
+        return;
+      }
+      self->ReadBody();
+    });
+  }
+
+  void ReadBody() {
     http::async_read(stream_, buffer_, *parser_,
                      [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The backend's request handling, one file per kind of route. Runs on the HTTP
 // server's worker threads; the store and the listener lists are shared behind locks.
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <map>
@@ -86,6 +87,7 @@ class Service {
   Rules rules_;
   PasswordHasher hasher_;
   std::string baseUrl_;
+  std::atomic<uint64_t> sessionsIssued_{0};
 
   // Writes and listener changes of the tree go one at a time, so every listener
   // sees the changes in the order they were acknowledged.

@@ -140,6 +140,10 @@ class SqliteStore : public Store {
     Statement(db_, "DELETE FROM tokens WHERE session=?").Bind(1, session).Step();
   }
 
+  void PurgeExpiredTokens(int64_t now) override {
+    std::lock_guard lock(mutex_);
+    Statement(db_, "DELETE FROM tokens WHERE expires<?").Bind(1, now).Step();
+  }
   void ReplaceSessionTokens(const std::string& session, const std::string& idHash, const TokenRecord& id,
                             const std::string& refreshHash, const TokenRecord& refresh) override {
     std::lock_guard lock(mutex_);

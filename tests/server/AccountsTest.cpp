@@ -218,3 +218,29 @@ TEST_F(AccountsTest, ConcurrentHashesAreCappedAndRefusedWhenTheQueueIsFull) {
 
 }  // namespace
 }  // namespace server_test
+
+namespace server_test {
+namespace {
+
+TEST(TokenPurgeTest, TokensThatRanOutAreForgottenAsSessionsComeAndGo) {
+  auto settings = CheapSettings();
+  settings.refreshTokenSeconds = 1;
+  testing_support::BackendNodes nodes(settings);
+  std::string base = nodes.Url(0);
+  Json first = Call("POST", base + "/v1/accounts/signUp", R"({"email":"old@example.com","password":"secret-1"})").json();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  // Still on record, so it is told apart as run out.
+  Reply late = Call("POST", base + "/v1/accounts/refresh", Json{{"refreshToken", first["refreshToken"]}}.dump());
+  EXPECT_EQ(late.code(), 16);
+  Json second = Call("POST", base + "/v1/accounts/signUp", R"({"email":"new@example.com","password":"secret-1"})").json();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_EQ(Call("POST", base + "/v1/accounts/signIn", R"({"email":"new@example.com","password":"secret-1"})").status, 200);
+  }
+  Reply purged = Call("POST", base + "/v1/accounts/refresh", Json{{"refreshToken", second["refreshToken"]}}.dump());
+  EXPECT_EQ(purged.status, 401);
+  EXPECT_EQ(purged.code(), 15) << "gone from the store, not merely run out";
+}
+
+}  // namespace
+}  // namespace server_test

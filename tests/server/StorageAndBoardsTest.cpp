@@ -39,6 +39,11 @@ TEST_F(StorageTest, AvatarLimits) {
     Reply r = Call("PUT", Url(c.path), c.body, c.token, "application/octet-stream");
     EXPECT_EQ(r.status, c.status) << c.name << ": " << r.body.substr(0, 200);
   }
+  // A client that waits for "100 Continue" before its body is not kept waiting.
+  std::string asked = RawExchange(Port(), "PUT /v1/storage/usersAvatar/" + a.uid + ".jpg HTTP/1.1\r\nHost: x\r\n"
+                                  "Authorization: Bearer " + a.idToken + "\r\nExpect: 100-continue\r\nContent-Length: " +
+                                  std::to_string(jpeg.size()) + "\r\n\r\n", 500);
+  EXPECT_EQ(asked.rfind("HTTP/1.1 100 Continue\r\n\r\n", 0), 0u) << asked;
   Reply read = Call("GET", Url(own), "", b.idToken);
   EXPECT_EQ(read.status, 200);
   EXPECT_EQ(read.body, jpeg) << "the last accepted upload replaced the first";
