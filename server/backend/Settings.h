@@ -21,7 +21,7 @@ struct BackendSettings {
   std::string dataDir;  // holds backend.sqlite; empty: an in-memory store (tests only)
   std::string postgres;  // libpq connection string; set: PostgreSQL instead of SQLite in dataDir
   std::string rulesFile;  // empty: the built-in rules
-  int workerThreads = 16;  // writers wait here for their group commit
+  int workerThreads = 64;  // writers wait here for their group commit
   int ioThreads = 2;
 
   // argon2id cost; the defaults are the production figures (19 MiB, t = 2).

@@ -112,10 +112,11 @@ void Service::CommitLoop() {
         if (!failures[i].empty()) continue;
         try {
           for (auto& owner : batch[i]->challenged) store_->SetChallenge(batch[i]->caller, owner, NowSeconds());
-        } catch (const StoreError& e) {
-          engine::Log::Error(std::string("backend: a challenge was written but not recorded: ") + e.what());
+          Notify(batch[i]->writes);
+        } catch (const std::exception& e) {
+          // The write is durable and is acknowledged; only its followers missed out.
+          engine::Log::Error(std::string("backend: after a write: ") + e.what());
         }
-        Notify(batch[i]->writes);
       }
     }
     for (size_t i = 0; i < batch.size(); ++i) batch[i]->done.set_value(failures[i]);

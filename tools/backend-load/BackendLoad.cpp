@@ -284,8 +284,7 @@ void Listeners(const std::string& binary, int count, int writes) {
 }
 
 void Writers(const std::string& binary, int count, double seconds) {
-  Json config = CheapConfig();
-  config["workerThreads"] = std::min(count, 1024);
+  Json config = CheapConfig();  // the server's own worker count
   Server s = StartServer(binary, config, -1);
   std::atomic<long> acknowledged{0}, failed{0};
   std::atomic<bool> stop{false};
