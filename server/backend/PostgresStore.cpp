@@ -172,7 +172,7 @@ class PostgresStore : public Store {
 
   void PurgeExpiredTokens(int64_t now) override {
     std::lock_guard lock(mutex_);
-    db_.Run("DELETE FROM tokens WHERE expires<$1", {P(now)});
+    db_.Run("DELETE FROM tokens WHERE expires<=$1", {P(now)});
   }
   void ReplaceSessionTokens(const std::string& session, const std::string& idHash, const TokenRecord& id,
                             const std::string& refreshHash, const TokenRecord& refresh) override {

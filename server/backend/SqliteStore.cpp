@@ -142,7 +142,7 @@ class SqliteStore : public Store {
 
   void PurgeExpiredTokens(int64_t now) override {
     std::lock_guard lock(mutex_);
-    Statement(db_, "DELETE FROM tokens WHERE expires<?").Bind(1, now).Step();
+    Statement(db_, "DELETE FROM tokens WHERE expires<=?").Bind(1, now).Step();
   }
   void ReplaceSessionTokens(const std::string& session, const std::string& idHash, const TokenRecord& id,
                             const std::string& refreshHash, const TokenRecord& refresh) override {

@@ -75,7 +75,7 @@ class Store {
   virtual void PutToken(const std::string& hash, TokenKind kind, const TokenRecord& token) = 0;
   virtual std::optional<TokenRecord> FindToken(const std::string& hash, TokenKind kind) = 0;
   virtual void DeleteSession(const std::string& session) = 0;
-  // Forgets tokens that ran out before `now`.
+  // Forgets tokens that have run out by `now`.
   virtual void PurgeExpiredTokens(int64_t now) = 0;
   // In one durable step: the session's old tokens go, these two come.
   virtual void ReplaceSessionTokens(const std::string& session, const std::string& idHash, const TokenRecord& id,
