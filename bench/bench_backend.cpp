@@ -16,6 +16,7 @@ class CountingSink : public backend::EventSink {
   explicit CountingSink(std::atomic<int64_t>& count) : count_(count) {}
   void Send(std::string) override { ++count_; }
   void Close() override {}
+  void End(std::string) override {}
   bool IsOpen() const override { return true; }
   void SetExpiry(int64_t) override {}
 

@@ -70,6 +70,7 @@ Response Service::Accounts(const Request& req, const std::string& action) {
     if (action == "signOut") {
       if (!OnlyMembers(*body, {}, error)) return ErrorAnswer(req, 400, 0, error);
       store_->DeleteSession(auth.token.session);
+      EndStreams(auth.token.session);  // a copied token listens no longer either
       return JsonAnswer(200, Json::object());
     }
     if (!OnlyMembers(*body, {"displayName", "photoUrl"}, error)) return ErrorAnswer(req, 400, 0, error);

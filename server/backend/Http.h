@@ -28,6 +28,8 @@ class EventSink {
   // `text` is one or more complete events ("event: value\ndata: 1\n\n").
   virtual void Send(std::string text) = 0;
   virtual void Close() = 0;
+  // Sends `text` as the last event, then closes.
+  virtual void End(std::string text) = 0;
   virtual bool IsOpen() const = 0;
   // After this time (seconds since the epoch) the stream tells the client its
   // token ran out and ends; 0 never.

@@ -96,6 +96,14 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
     open_ = false;
     net::post(stream_.get_executor(), [self = shared_from_this()] { self->Shut(); });
   }
+  void End(std::string text) override {
+    net::post(stream_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+      if (!self->open_) return;
+      self->Queue(std::move(text));
+      self->closeAfterWrite_ = true;
+      if (!self->writing_) self->Shut();
+    });
+  }
   bool IsOpen() const override { return open_; }
   void SetExpiry(int64_t when) override { expiry_ = when; }
 

@@ -31,8 +31,9 @@ Response Service::Messages(const Request& req, const std::string& rest) {
       }
     }
     Response r;
-    r.stream = [this, uid, after, expiry = auth.token.expires](std::shared_ptr<EventSink> sink) {
+    r.stream = [this, uid, after, expiry = auth.token.expires, session = auth.token.session](std::shared_ptr<EventSink> sink) {
       sink->SetExpiry(expiry);
+      TrackStream(session, sink);
       std::lock_guard lock(messagesLock_);
       auto& inbox = inboxes_[uid];
       std::erase_if(inbox, [](auto& w) { return w.sink.expired(); });

@@ -98,4 +98,26 @@ Response Service::Handle(const Request& req) {
   return ErrorAnswer(req, 404, 0, "no such route");
 }
 
+void Service::TrackStream(const std::string& session, const std::shared_ptr<EventSink>& sink) {
+  if (session.empty()) return;  // nobody signed in
+  std::lock_guard lock(streamsLock_);
+  auto& list = streamsBySession_[session];
+  std::erase_if(list, [](auto& w) { return w.expired(); });
+  list.push_back(sink);
+}
+
+void Service::EndStreams(const std::string& session) {
+  std::vector<std::weak_ptr<EventSink>> list;
+  {
+    std::lock_guard lock(streamsLock_);
+    auto it = streamsBySession_.find(session);
+    if (it == streamsBySession_.end()) return;
+    list = std::move(it->second);
+    streamsBySession_.erase(it);
+  }
+  for (auto& w : list) {
+    if (auto sink = w.lock()) sink->End(SseEvent("auth_revoked", "null"));
+  }
+}
+
 }  // namespace backend

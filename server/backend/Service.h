@@ -114,6 +114,12 @@ class Service {
   bool stopping_ = false;
   std::thread committer_;
 
+  // Open streams by the session of their token, so that a sign-out ends them.
+  std::mutex streamsLock_;
+  std::map<std::string, std::vector<std::weak_ptr<EventSink>>> streamsBySession_;
+  void TrackStream(const std::string& session, const std::shared_ptr<EventSink>& sink);
+  void EndStreams(const std::string& session);
+
   std::mutex messagesLock_;
   struct InboxSink {
     std::weak_ptr<EventSink> sink;

@@ -186,8 +186,9 @@ void Service::Refresh(const std::vector<std::string>& paths) {
 Response Service::TreeListen(const Request&, const TreePath& path, const Auth& auth) {
   Response r;
   int64_t expiry = auth.caller->signedIn ? auth.token.expires : 0;
-  r.stream = [this, path, expiry](std::shared_ptr<EventSink> sink) {
+  r.stream = [this, path, expiry, session = auth.token.session](std::shared_ptr<EventSink> sink) {
     sink->SetExpiry(expiry);
+    TrackStream(session, sink);
     std::lock_guard lock(treeLock_);
     std::string key = path.Text();
     auto& group = listeners_[key];

@@ -71,6 +71,22 @@ TEST_F(AccountsTest, SignOutEndsTheSession) {
   EXPECT_EQ(Call("POST", Url("/v1/accounts/refresh"), Json{{"refreshToken", a.refreshToken}}.dump()).status, 401);
 }
 
+TEST_F(AccountsTest, SignOutEndsTheSessionsOpenStreams) {
+  Account a = SignUp("streams@example.com");
+  std::string heard;
+  std::thread listener([&] {
+    heard = RawExchange(Port(), "GET /v1/db/" + a.uid + "/UserName?listen=1 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+                                    a.idToken + "\r\n\r\n", 3000);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Call("POST", nodes_->Url(0) + "/v1/accounts/signOut", "{}", a.idToken).status, 200);
+  listener.join();
+  EXPECT_NE(heard.find("event: value\ndata: null"), std::string::npos) << heard;
+  EXPECT_NE(heard.find("event: auth_revoked"), std::string::npos) << heard;
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500)) << "the stream was closed";
+}
+
 TEST_F(AccountsTest, ExpiredAndForgedTokensAreRefusedWithTheirOwnCodes) {
   auto settings = CheapSettings();
   settings.idTokenSeconds = 1;
