@@ -57,11 +57,12 @@ struct HttpServer::Impl {
   std::atomic<bool> stopping{false};
   std::mutex sessionsLock;
   std::vector<std::weak_ptr<EventSink>> streams;  // closed at Stop
-  std::unique_ptr<net::thread_pool> pool;
   std::unique_ptr<tcp::acceptor> acceptor;
   std::vector<std::thread> threads;
-  // Last, so that it goes first: sessions it still holds touch the members above.
+  // Sessions that its queue still holds touch the members above when it goes.
   net::io_context ioc;
+  // Joined at Stop, so empty when it goes, before the io_context.
+  std::unique_ptr<net::thread_pool> pool;
 
   void Accept();
 };
@@ -196,11 +197,31 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
     res->prepare_payload();
     stream_.expires_after(std::chrono::seconds(server_.limits.requestTimeoutSeconds));
     http::async_write(stream_, *res, [self = shared_from_this(), res, keepAlive](beast::error_code ec, size_t) {
+      if (!ec && !keepAlive && res->result_int() >= 400) {
+        self->Linger();
+        return;
+      }
       if (ec || !keepAlive || self->server_.stopping) {
         self->Shut();
         return;
       }
       self->Read();
+    });
+  }
+
+  // After refusing a request whose body is still coming: stop sending, read and
+  // drop what comes for a moment, so that the client reads the answer instead of
+  // a reset connection.
+  void Linger() {
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream_.expires_after(std::chrono::seconds(2));
+    stream_.async_read_some(net::buffer(discard_), [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (ec) {
+        self->Shut();
+        return;
+      }
+      self->Linger();
     });
   }
 
@@ -368,10 +389,12 @@ void HttpServer::Stop() {
     }
     impl_->streams.clear();
   }
-  impl_->pool->join();
+  // The network stops first; handlers still running finish, and what they hand
+  // back waits in the stopped io_context until it goes.
   impl_->ioc.stop();
   for (auto& t : impl_->threads) t.join();
   impl_->threads.clear();
+  impl_->pool->join();
 }
 
 int HttpServer::OpenConnections() const { return impl_->connections.load(); }

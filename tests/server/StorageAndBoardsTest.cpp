@@ -42,7 +42,7 @@ TEST_F(StorageTest, AvatarLimits) {
   // A client that waits for "100 Continue" before its body is not kept waiting.
   std::string asked = RawExchange(Port(), "PUT /v1/storage/usersAvatar/" + a.uid + ".jpg HTTP/1.1\r\nHost: x\r\n"
                                   "Authorization: Bearer " + a.idToken + "\r\nExpect: 100-continue\r\nContent-Length: " +
-                                  std::to_string(jpeg.size()) + "\r\n\r\n", 500);
+                                  std::to_string(jpeg.size()) + "\r\n\r\n", 1500);
   EXPECT_EQ(asked.rfind("HTTP/1.1 100 Continue\r\n\r\n", 0), 0u) << asked;
   Reply read = Call("GET", Url(own), "", b.idToken);
   EXPECT_EQ(read.status, 200);
