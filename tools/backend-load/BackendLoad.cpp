@@ -5,7 +5,7 @@
 //   signins:   password sign-ins at argon2id 19 MiB, t = 2, the server on one core;
 //   refreshes: token refreshes, the server on one core.
 // TBM_LOAD_POSTGRES=CONNINFO puts the server on PostgreSQL; TBM_LOAD_CPU=N keeps the
-// server of the listener run on one core.
+// server of the listener run on that one core, and picks the core of the sign-ins and refreshes (1).
 // Usage: tbm_backend_load SERVER_BINARY [listeners N M] [writers W S] [signins C S] [refreshes C S]
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -320,7 +320,8 @@ void OneCore(const std::string& binary, bool signins, int clients, double second
     config["maxConcurrentHashes"] = 1;
   }
   config["workerThreads"] = clients;
-  Server s = StartServer(binary, config, 1);
+  const char* cpu = std::getenv("TBM_LOAD_CPU");
+  Server s = StartServer(binary, config, cpu ? std::atoi(cpu) : 1);
   // Accounts to sign in with (made with the same cost; counted apart).
   std::vector<std::string> refresh(static_cast<size_t>(clients));
   for (int i = 0; i < clients; ++i) {
