@@ -139,3 +139,25 @@ TEST_F(PopupsTest, ASecondPopupsManagerFromAReloadedMainSceneGoesAndTheFirstKeep
 }
 
 }  // namespace
+
+namespace {
+
+struct CountedSounds : Component, GameSounds {
+  int screens = 0, popups = 0;
+  void PlayScreenSound() override { ++screens; }
+  void PlayPopupSound() override { ++popups; }
+};
+
+TEST_F(PopupsTest, APopupAndAScreenSoundOnceWhenTheyComeUp) {
+  auto* sounds = GameObject::Create("Sounds")->AddComponent<CountedSounds>();
+  Provided<GameSounds>::Provide(*sounds, sounds);
+  popups().ShowMessagePopup("One", nullptr);
+  EXPECT_EQ(sounds->popups, 1);
+  ScreenManager& screens = *ScreenManager::Instance();
+  screens.homeScreen->Hide();
+  screens.homeScreen->Show();
+  screens.homeScreen->Show();  // already up: no second sound
+  EXPECT_EQ(sounds->screens, 1);
+}
+
+}  // namespace

@@ -104,6 +104,8 @@ class Engine {
     quitRequested_ = true;
   }
   const std::string& failure() const { return failure_; }
+  // True while the engine itself is going: every object is destroyed, nothing waits for answers.
+  bool tearingDown() const { return tearingDown_; }
   // Paused, a frame runs only the while-paused services (when they are due) and game
   // time stands still; the first frame after resuming is one ordinary frame step long.
   void SetApplicationPaused(bool paused);

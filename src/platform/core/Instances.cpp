@@ -7,6 +7,7 @@
 namespace engine {
 
 std::vector<std::string> Instances::Names() const {
+  std::shared_lock lock(mutex_);
   std::vector<std::string> names;
   for (auto& [type, e] : entries_) {
     if (e.owned || e.component) names.emplace_back(e.name);

@@ -65,7 +65,8 @@ class RenderContext {
   void PushClip(const RectF& rect);
   void PopClip();
 
-  Texture* CreateTexture(const PixelImage& image);
+  // `smooth`: filtered when scaled or turned, with soft edges (pictures); otherwise sharp (texts).
+  Texture* CreateTexture(const PixelImage& image, bool smooth = false);
   void DestroyTexture(Texture* texture);
 
   Impl& impl() { return *impl_; }

@@ -11,7 +11,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DesktopWindow.h"
 #include "platform/render/Fonts.h"
-#include "platform/render/SoftRaster.h"
+#include "platform/render/SoftFrame.h"
 #include "platform/render/SpriteCache.h"
 
 namespace engine {
@@ -20,7 +20,7 @@ namespace engine {
 
 struct RenderContext::Impl {
   SDL_Renderer* renderer = nullptr;
-  SoftTarget* soft = nullptr;  // headless: drawing goes here instead
+  SoftFrame* soft = nullptr;  // headless: drawing goes here instead
   int width = RenderSystem::kDesignWidth;
   int height = RenderSystem::kDesignHeight;
   int64_t frame = 0;
@@ -32,7 +32,7 @@ struct RenderContext::Impl {
 
   void ApplyClip() {
     if (soft) {
-      soft->SetClip(clips.empty() ? nullptr : &clips.back());
+      soft->list().SetClip(clips.empty() ? soft->target().all() : SoftTarget::ClipOf(clips.back()));
       return;
     }
     if (clips.empty()) {
@@ -91,7 +91,9 @@ void RenderContext::DrawTexture(const Texture& texture, const RectF* source, con
       ex = turn(ex);
       ey = turn(ey);
     }
-    impl_->soft->DrawQuad(*static_cast<const SoftTexture*>(texture.native), u0, v0, u1, v1, origin, ex, ey, tint);
+    if (impl_->soft->collecting())
+      impl_->soft->list().AddQuad(*static_cast<const SoftTexture*>(texture.native), u0, v0, u1, v1, origin, ex, ey,
+                                  tint);
     return;
   }
   auto* tex = static_cast<SDL_Texture*>(texture.native);
@@ -140,7 +142,7 @@ void RenderContext::FillRect(const RectF& rect, const Color& color) {
   if (color.A8() == 0 || rect.w <= 0 || rect.h <= 0) return;
   if (!Finite(rect.x) || !Finite(rect.y) || !Finite(rect.w) || !Finite(rect.h)) return;
   if (impl_->soft) {
-    impl_->soft->FillRect(rect, color);
+    if (impl_->soft->collecting()) impl_->soft->list().AddRect(rect, color);
     return;
   }
   SDL_SetRenderDrawBlendMode(impl_->renderer, SDL_BLENDMODE_BLEND);
@@ -155,8 +157,9 @@ void RenderContext::DrawTriangles(const Texture* texture, const Vertex* vertices
   if (impl_->soft) {
     for (int i = 0; i < vertexCount; ++i)
       if (!Finite(vertices[i].position.x) || !Finite(vertices[i].position.y)) return;
-    impl_->soft->DrawTriangles(texture ? static_cast<const SoftTexture*>(texture->native) : nullptr, vertices,
-                               vertexCount, indices, indexCount);
+    if (impl_->soft->collecting())
+      impl_->soft->list().AddTriangles(texture ? static_cast<const SoftTexture*>(texture->native) : nullptr,
+                                       vertices, vertexCount, indices, indexCount);
     return;
   }
   auto& out = impl_->vertices;
@@ -252,9 +255,10 @@ void RenderContext::PopClip() {
   impl_->ApplyClip();
 }
 
-Texture* RenderContext::CreateTexture(const PixelImage& image) {
+Texture* RenderContext::CreateTexture(const PixelImage& image, bool smooth) {
   if (image.empty()) return nullptr;
-  if (impl_->soft) return new Texture{new SoftTexture(SoftTarget::MakeTexture(image)), image.width, image.height};
+  if (impl_->soft)
+    return new Texture{new SoftTexture(SoftTarget::MakeTexture(image, smooth)), image.width, image.height};
   if (!impl_->renderer) return nullptr;
   SDL_Texture* tex =
       SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
@@ -270,7 +274,7 @@ Texture* RenderContext::CreateTexture(const PixelImage& image) {
 
 void RenderContext::DestroyTexture(Texture* texture) {
   if (!texture) return;
-  if (impl_->soft) delete static_cast<SoftTexture*>(texture->native);
+  if (impl_->soft) impl_->soft->DestroyTexture(static_cast<SoftTexture*>(texture->native));
   else if (texture->native) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture->native));
   delete texture;
 }
@@ -279,7 +283,7 @@ void RenderContext::DestroyTexture(Texture* texture) {
 
 struct RenderSystem::Impl {
   SDL_Window* window = nullptr;
-  std::unique_ptr<SoftTarget> soft;  // headless target
+  std::unique_ptr<SoftFrame> soft;  // headless target
   bool videoStarted = false;
   RenderContext::Impl contextImpl;
   std::unique_ptr<RenderContext> context;
@@ -313,7 +317,7 @@ struct RenderSystem::Impl {
 };
 
 RenderSystem::RenderSystem(Engine& engine) : impl_(std::make_unique<Impl>()), engine_(engine) {
-  impl_->soft = std::make_unique<SoftTarget>(kDesignWidth, kDesignHeight);
+  impl_->soft = std::make_unique<SoftFrame>(kDesignWidth, kDesignHeight);
   impl_->contextImpl.soft = impl_->soft.get();
   impl_->context = std::make_unique<RenderContext>(&impl_->contextImpl);
   impl_->sprites = std::make_unique<SpriteCache>(*impl_->context);
@@ -388,6 +392,10 @@ bool RenderSystem::OpenWindow(const std::string& title, std::string* error) {
 }
 
 bool RenderSystem::windowed() const { return impl_->window != nullptr; }
+SoftFrame* RenderSystem::softFrame() { return impl_->soft.get(); }
+void RenderSystem::SetChangedRegionsOnly(bool on) {
+  if (impl_->soft) impl_->soft->SetChangedRegionsOnly(on);
+}
 void* RenderSystem::nativeWindow() const { return impl_->window; }
 void* RenderSystem::nativeRenderer() const { return impl_->window ? impl_->contextImpl.renderer : nullptr; }
 void RenderSystem::SetEventHook(std::function<bool(const void*)> hook) { impl_->eventHook = std::move(hook); }
@@ -539,8 +547,8 @@ void RenderSystem::DrawFrame() {
   UpdateView();
   ci.clips.clear();
   if (ci.soft) {
-    ci.soft->SetClip(nullptr);
-    ci.soft->Clear((uint32_t(backgroundColor.R8()) << 16) | (uint32_t(backgroundColor.G8()) << 8) | backgroundColor.B8());
+    ci.soft->Begin((uint32_t(backgroundColor.R8()) << 16) | (uint32_t(backgroundColor.G8()) << 8) |
+                   backgroundColor.B8());
   } else {
     SDL_RenderSetClipRect(r, nullptr);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -576,6 +584,7 @@ void RenderSystem::DrawFrame() {
   }
   for (size_t i = 0; i < impl_->overlayPasses.size(); ++i) impl_->overlayPasses[i].second(ctx);
   if (r) SDL_RenderFlush(r);
+  if (ci.soft) ci.soft->Finish();
   ++stats_.frames;
   impl_->drewOnce = true;
 }
@@ -609,7 +618,7 @@ bool RenderSystem::ReadFrame(PixelImage& out) {
     out.width = kDesignWidth;
     out.height = kDesignHeight;
     out.rgba.resize(size_t(kDesignWidth) * kDesignHeight * 4);
-    const uint32_t* px = impl_->soft->pixels();
+    const uint32_t* px = impl_->soft->target().pixels();
     for (size_t i = 0; i < size_t(kDesignWidth) * kDesignHeight; ++i) {
       out.rgba[i * 4 + 0] = uint8_t(px[i] >> 16);
       out.rgba[i * 4 + 1] = uint8_t(px[i] >> 8);
@@ -650,7 +659,7 @@ bool RenderSystem::SaveLastFrame(const std::string& path, std::string* error) {
 Color RenderSystem::PixelAt(int x, int y) {
   if (x < 0 || y < 0 || x >= kDesignWidth || y >= kDesignHeight || !impl_->soft) return Color::Clear();
   if (!impl_->drewOnce) DrawFrame();
-  uint32_t p = impl_->soft->pixels()[size_t(y) * kDesignWidth + size_t(x)];
+  uint32_t p = impl_->soft->target().pixels()[size_t(y) * kDesignWidth + size_t(x)];
   return Color(float((p >> 16) & 0xFF) / 255.0f, float((p >> 8) & 0xFF) / 255.0f, float(p & 0xFF) / 255.0f, 1.0f);
 }
 

@@ -16,6 +16,7 @@ namespace engine {
 
 class SpriteCache;
 class FontLibrary;
+class SoftFrame;
 
 // Anything the render system draws. World drawables are sorted by layer, order and
 // depth (farther first); overlays (screen-space canvases) come after, by order.
@@ -55,6 +56,11 @@ class RenderSystem : public EngineSystem {
   // a frame asked for by a capture is still drawn. On by default.
   void SetHeadlessDrawing(bool draw) { headlessDrawing_ = draw; }
   bool headlessDrawing() const { return headlessDrawing_; }
+  // Off-screen, a frame draws again only the regions whose drawing changed since the last
+  // frame (the pixels come out the same either way). On by default.
+  void SetChangedRegionsOnly(bool on);
+  // The off-screen frame (null in a window): its last calls, its pixels, what it redrew.
+  SoftFrame* softFrame();
   // Window events into the engine's input; losing the focus or being minimised pauses
   // the application. Waits up to `waitSeconds` for a first event. False once the
   // window was closed (by the player or from outside).

@@ -23,9 +23,10 @@ SpriteCache::~SpriteCache() { Clear(); }
 
 void SpriteCache::Clear() {
   for (auto& [path, asset] : assets_) {
-    for (auto& [bucket, texture] : asset->buckets) context_.DestroyTexture(texture);
+    for (auto& b : asset->buckets) context_.DestroyTexture(b.texture);
   }
   assets_.clear();
+  bytes_ = 0;
   if (placeholder_) context_.DestroyTexture(placeholder_);
   placeholder_ = nullptr;
 }
@@ -97,10 +98,12 @@ const Texture& SpriteCache::TextureFor(SpriteAsset& asset, float pixelWidth, flo
   int bucket = BucketFor(scale);
   float maxSide = std::max(asset.width, asset.height);
   while (bucket > kMinBucket && maxSide * BucketScale(bucket) > kMaxPixels) --bucket;
-  for (auto& [b, texture] : asset.buckets) {
-    if (b == bucket) {
+  for (auto& b : asset.buckets) {
+    if (b.bucket == bucket) {
       ++stats_.hits;
-      return *texture;
+      b.lastUse = ++uses_;
+      b.lastFrame = context_.frame();
+      return *b.texture;
     }
   }
   auto start = std::chrono::steady_clock::now();
@@ -109,7 +112,7 @@ const Texture& SpriteCache::TextureFor(SpriteAsset& asset, float pixelWidth, flo
   int h = std::max(1, int(std::lround(asset.height * s)));
   PixelImage img;
   Texture* texture = nullptr;
-  if (asset.document.Rasterise(w, h, img)) texture = context_.CreateTexture(img);
+  if (asset.document.Rasterise(w, h, img)) texture = context_.CreateTexture(img, true);
   ++stats_.rasterisations;
   stats_.rasteriseSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!texture) {
@@ -117,8 +120,41 @@ const Texture& SpriteCache::TextureFor(SpriteAsset& asset, float pixelWidth, flo
     asset.ok = false;
     return placeholder();
   }
-  asset.buckets.emplace_back(bucket, texture);
+  size_t bytes = size_t(texture->width) * size_t(texture->height) * 4;
+  asset.buckets.push_back({bucket, texture, bytes, ++uses_, context_.frame()});
+  bytes_ += bytes;
+  if (bytes_ > budget_) Evict();
   return *texture;
+}
+
+void SpriteCache::SetByteBudget(size_t bytes) {
+  budget_ = bytes;
+  if (bytes_ > budget_) Evict();
+}
+
+void SpriteCache::Evict() {
+  // Drawing calls of this frame may still point at its textures: those stay.
+  int64_t frame = context_.frame();
+  while (bytes_ > budget_) {
+    SpriteAsset* oldestAsset = nullptr;
+    size_t oldest = 0;
+    for (auto& [path, asset] : assets_) {
+      for (size_t i = 0; i < asset->buckets.size(); ++i) {
+        const auto& b = asset->buckets[i];
+        if (b.lastFrame == frame) continue;
+        if (!oldestAsset || b.lastUse < oldestAsset->buckets[oldest].lastUse) {
+          oldestAsset = asset.get();
+          oldest = i;
+        }
+      }
+    }
+    if (!oldestAsset) return;
+    auto& b = oldestAsset->buckets[oldest];
+    context_.DestroyTexture(b.texture);
+    bytes_ -= b.bytes;
+    ++stats_.evictions;
+    oldestAsset->buckets.erase(oldestAsset->buckets.begin() + std::ptrdiff_t(oldest));
+  }
 }
 
 bool SpriteCache::Rasterise(const std::string& path, float scale, PixelImage& out) {

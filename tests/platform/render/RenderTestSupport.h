@@ -7,8 +7,10 @@
 #include <fstream>
 #include <string>
 
+#include "platform/core/GameObject.h"
 #include "platform/render/Color.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace render_test {
 
@@ -31,6 +33,15 @@ inline std::string SquareSvg(const std::string& name, const std::string& fill, i
   return WriteSvg(name, size, size,
                   "<rect width='" + std::to_string(size) + "' height='" + std::to_string(size) + "' fill='" + fill +
                       "'/>");
+}
+
+// A new object at `at` showing the picture at `path`.
+inline engine::SpriteRenderer* MakeSprite(const std::string& path, engine::Vector3 at = {0, 0, 0}) {
+  auto* go = engine::GameObject::Create("sprite");
+  go->transform().SetPosition(at);
+  auto* sr = go->AddComponent<engine::SpriteRenderer>();
+  sr->SetSprite(path);
+  return sr;
 }
 
 inline ::testing::AssertionResult Near(const engine::Color& got, const engine::Color& want, float tolerance = 0.06f) {

@@ -23,11 +23,7 @@ constexpr int kCy = RenderSystem::kDesignHeight / 2;
 class SpriteRenderTest : public testing_support::EngineTest {
  protected:
   SpriteRenderer* Sprite(const std::string& path, engine::Vector3 at = {0, 0, 0}) {
-    auto* go = Make("sprite");
-    go->transform().SetPosition(at);
-    auto* sr = go->AddComponent<SpriteRenderer>();
-    sr->SetSprite(path);
-    return sr;
+    return render_test::MakeSprite(path, at);
   }
   Color At(int x, int y) {
     Frames(1);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/Engine.h"
+#include "services/sound/GameSounds.h"
 
 namespace Popups {
 
@@ -19,6 +20,7 @@ class BasePopup : public engine::Component {
   }
   virtual void Show() {
     engine::Log::Info(gameObject().name());
+    if (!gameObject().activeSelf()) Provided<GameSounds>::Get().PlayPopupSound();
     gameObject().SetActive(true);
   }
 };

@@ -1,0 +1,51 @@
+#pragma once
+// A simple level in full play for the frame benchmarks: the food turning, weapons
+// thrown whenever one waits, bits flying to the cat; kept in play by immortality.
+#include <filesystem>
+#include <memory>
+
+#include "app/Registration.h"
+#include "gameplay/level/GamePlayManager.h"
+#include "gameplay/level/LevelEntry.h"
+#include "gameplay/weapons/Shooter.h"
+#include "gameplay/weapons/Weapon.h"
+#include "platform/Engine.h"
+#include "platform/data/SceneManager.h"
+#include "platform/render/RenderSystem.h"
+
+namespace bench {
+
+// Throws whenever a weapon waits, whatever is in its way.
+inline void ThrowIfReady() {
+  Shooter* s = Shooter::Instance();
+  if (!s || !s->weapon) return;
+  Weapon* w = s->weapon->GetComponent<Weapon>();
+  if (w && !w->isFired) s->Shoot();
+}
+
+// An engine with `level` entered and warmed up (pools, contact lists, outlines, textures).
+// `draw`: frames are drawn off-screen as well.
+inline std::unique_ptr<engine::Engine> StartLevel(int level, bool draw) {
+  using namespace engine;
+  Log::SetConsoleLevel(LogLevel::Error);
+  RegisterComponents();
+  SceneManager::RegisterSceneFiles(Application::DefaultAssetsPath());
+  auto dataDir = std::filesystem::temp_directory_path() / "tbm-bench-level";
+  std::filesystem::remove_all(dataDir);
+  EngineOptions options;
+  options.seed = 3;
+  options.dataDir = dataDir.string();
+  auto engine = std::make_unique<Engine>(options);
+  SceneManager::LoadScene("Main");
+  RenderSystem::Of(*engine).SetHeadlessDrawing(draw);
+  engine->Frame();
+  EnterLevel(level);
+  GamePlayManager::Instance()->immortality = true;  // in play for as long as the benchmark runs
+  for (int i = 0; i < 600; ++i) {
+    ThrowIfReady();
+    engine->Frame();
+  }
+  return engine;
+}
+
+}  // namespace bench
