@@ -30,3 +30,7 @@ set_source_files_properties(${TBM_IMGUI_SDLRENDERER} PROPERTIES COMPILE_OPTIONS 
 # render/DebugOverlay.cpp makes ImGui calls.
 target_link_libraries(tbm_platform PRIVATE PkgConfig::TBM_IMGUI)
 target_include_directories(tbm_platform SYSTEM PRIVATE /usr/include/imgui/backends)
+
+# libcurl for the backend client; only src/platform/backend/ includes it.
+pkg_check_modules(TBM_CURL REQUIRED IMPORTED_TARGET libcurl)
+target_link_libraries(tbm_platform PRIVATE PkgConfig::TBM_CURL)

@@ -1,0 +1,134 @@
+#pragma once
+// The backend's request handling, one file per kind of route. Runs on the HTTP
+// server's worker threads; the store and the listener lists are shared behind locks.
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <map>
+#include <thread>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backend/Http.h"
+#include "backend/Rules.h"
+#include "backend/Secrets.h"
+#include "backend/Settings.h"
+#include "backend/Store.h"
+
+namespace backend {
+
+// Error codes of the account service; 8, 11 and 23 are the ones the game tells apart.
+enum AuthCode {
+  kFailure = 1,
+  kInvalidCredential = 4,
+  kEmailAlreadyInUse = 8,
+  kInvalidEmail = 11,
+  kWrongPassword = 12,
+  kTooManyRequests = 13,
+  kUserNotFound = 14,
+  kInvalidToken = 15,
+  kTokenExpired = 16,
+  kWeakPassword = 23,
+};
+
+Response JsonAnswer(int status, const Json& body);
+// {"error": {"code": code, "message": message}}; logged with the route, never with secrets.
+Response ErrorAnswer(const Request& req, int status, int code, const std::string& message);
+
+class Service {
+ public:
+  Service(const BackendSettings& settings, std::unique_ptr<Store> store, Rules rules);
+  ~Service();
+  Response Handle(const Request& req);
+  void SetBaseUrl(const std::string& url) { baseUrl_ = url; }
+  // Another node changed these tree paths (and perhaps sent messages).
+  void OnExternalChange(const std::vector<std::string>& paths, bool messages);
+  void StopWatching() { store_->StopWatching(); }
+
+ private:
+  // Who is asking: nobody (no token), a user, or an error answer (bad token).
+  struct Auth {
+    std::optional<Caller> caller;
+    std::optional<Response> refusal;
+    TokenRecord token;
+  };
+  Auth Authenticate(const Request& req);
+  std::optional<Json> Body(const Request& req, Response& refusal);
+
+  Response Accounts(const Request& req, const std::string& action);
+  Response SignUp(const Request& req, const Json& body);
+  Response SignIn(const Request& req, const Json& body);
+  Response SignInFacebook(const Request& req, const Json& body);
+  Response Refresh(const Request& req, const Json& body);
+  Response SessionAnswer(const UserRecord& user, const std::string& session);
+  Response VerifyToken(const Request& req);
+
+  Response Tree(const Request& req, const std::string& pathText);
+  Response TreeListen(const Request& req, const TreePath& path, const Auth& auth);
+  void Notify(const std::vector<TreeWrite>& writes);
+  void Refresh(const std::vector<std::string>& paths);
+  void CommitLoop();
+  bool Pending(const std::string& challenger, const std::string& challenged);
+
+  Response Storage(const Request& req, const std::string& path);
+  Response Messages(const Request& req, const std::string& rest);
+  Response Leaderboards(const Request& req, const std::string& rest);
+  Response GamesPlayerRoute(const Request& req);
+
+  Response Facebook(const Request& req, const std::string& rest);
+  std::optional<std::pair<std::string, std::string>> FacebookUser(const std::string& accessToken,
+                                                                  std::string& error);
+
+  BackendSettings settings_;
+  std::unique_ptr<Store> store_;
+  Rules rules_;
+  PasswordHasher hasher_;
+  std::string baseUrl_;
+  std::atomic<uint64_t> sessionsIssued_{0};
+
+  // Writes and listener changes of the tree go one at a time, so every listener
+  // sees the changes in the order they were acknowledged.
+  std::mutex treeLock_;
+  struct ListenGroup {
+    TreePath path;
+    Json value;        // the value last sent
+    std::string last;  // the same as compact JSON
+    std::vector<std::weak_ptr<EventSink>> sinks;
+  };
+  std::map<std::string, ListenGroup> listeners_;
+
+  // Tree writes wait here for the committer, which makes many of them durable
+  // with one commit and then tells the listeners, in order.
+  struct WriteJob {
+    std::vector<TreeWrite> writes;
+    std::string caller;
+    std::vector<std::string> challenged;
+    std::promise<std::string> done;  // "" or why the store failed
+  };
+  std::mutex writeQueueLock_;
+  std::condition_variable writeQueueReady_;
+  std::vector<std::shared_ptr<WriteJob>> writeQueue_;
+  bool stopping_ = false;
+  std::thread committer_;
+
+  // Open streams by the session of their token, so that a sign-out ends them.
+  std::mutex streamsLock_;
+  std::map<std::string, std::vector<std::weak_ptr<EventSink>>> streamsBySession_;
+  void TrackStream(const std::string& session, const std::shared_ptr<EventSink>& sink);
+  void EndStreams(const std::string& session);
+
+  std::mutex messagesLock_;
+  struct InboxSink {
+    std::weak_ptr<EventSink> sink;
+    int64_t lastId = 0;  // the last message it was sent
+  };
+  std::map<std::string, std::vector<InboxSink>> inboxes_;
+  void DeliverInbox(const std::string& uid);
+};
+
+int64_t NowSeconds();
+
+}  // namespace backend

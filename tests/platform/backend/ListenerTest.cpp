@@ -1,0 +1,123 @@
+// Value listeners through the client: two players meeting through a challenge,
+// and a listener that outlives token refreshes and a server restart.
+#include <filesystem>
+#include <fstream>
+
+#include "BackendClientSupport.h"
+
+namespace backend_client_test {
+namespace {
+
+using engine::BackendClient;
+using engine::BackendResult;
+using engine::BackendUser;
+using engine::Json;
+
+struct Player {
+  std::unique_ptr<BackendClient> client;
+  std::string uid;
+};
+
+Player SignedIn(const std::string& url, MainQueue& queue, const std::string& email, const std::string& dataDir = "") {
+  Player p{std::make_unique<BackendClient>(ClientConfig(url, queue, dataDir)), ""};
+  bool done = false;
+  p.client->SignUp(email, "secret-1", [&](BackendResult r, BackendUser u) {
+    EXPECT_TRUE(r.ok()) << r.message;
+    p.uid = u.uid;
+    done = true;
+  });
+  EXPECT_TRUE(queue.RunUntil([&] { return done; }));
+  return p;
+}
+
+// Writes and waits for the acknowledgement.
+void Write(MainQueue& queue, const std::function<void(BackendClient::Callback<BackendResult>)>& start) {
+  std::optional<BackendResult> r;
+  start([&](BackendResult res) { r = res; });
+  ASSERT_TRUE(queue.RunUntil([&] { return r.has_value(); }));
+  ASSERT_TRUE(r->ok()) << r->message;
+}
+
+TEST(ListenerTest, TheChallengedPlayerHearsSetMergeAndDeleteInOrder) {
+  MainQueue queue;
+  testing_support::BackendNodes nodes(CheapBackend());  // with two nodes, the players use different ones
+  Player a = SignedIn(nodes.Url(0), queue, "a@example.com");
+  Player b = SignedIn(nodes.Url(1), queue, "b@example.com");
+
+  std::vector<Json> heard;
+  a.client->Listen(a.uid, [&](BackendResult r, const Json& v) {
+    EXPECT_TRUE(r.ok());
+    heard.push_back(v);
+  });
+  ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 1; }));
+  Write(queue, [&](auto done) { b.client->Set(a.uid + "/Challenge", b.uid, done); });
+  Write(queue, [&](auto done) { b.client->Update(a.uid, {{"Challenge", ""}}, done); });
+  Write(queue, [&](auto done) { a.client->Remove(a.uid + "/Challenge", done); });
+  ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 4; })) << heard.size();
+  EXPECT_EQ(heard[0], Json());
+  EXPECT_EQ(heard[1], (Json{{"Challenge", b.uid}}));
+  EXPECT_EQ(heard[2], (Json{{"Challenge", ""}}));
+  EXPECT_EQ(heard[3], Json());
+  queue.RunFor(0.2);
+  EXPECT_EQ(heard.size(), 4u) << "nothing more";
+}
+
+TEST(ListenerTest, AListenerSurvivesTokenRefreshesAndAServerRestartWithoutRepeats) {
+  TempFolder folder;
+  const std::string& dir = folder.path();
+  MainQueue queue;
+  auto settings = CheapBackend(dir);
+  settings.idTokenSeconds = 2;  // the stream ends with its token; the client refreshes
+  testing_support::BackendNodes nodes(settings);
+  Player a = SignedIn(nodes.Url(0), queue, "a@example.com", dir + "/client");
+  // With two nodes, a second client writes through the other one.
+  auto writer = std::make_unique<BackendClient>(ClientConfig(nodes.Url(1), queue));
+  bool writerIn = false;
+  writer->SignIn("a@example.com", "secret-1", [&](BackendResult r, BackendUser) { writerIn = r.ok(); });
+  ASSERT_TRUE(queue.RunUntil([&] { return writerIn; }));
+  auto idToken = [&] {
+    std::ifstream in(dir + "/client/" + BackendClient::SessionFileName());
+    return Json::parse(in, nullptr, false).value("idToken", "");
+  };
+  std::string firstToken = idToken();
+
+  std::vector<Json> heard;
+  std::vector<BackendResult> failures;
+  a.client->Listen(a.uid + "/UserName", [&](BackendResult r, const Json& v) {
+    if (!r.ok()) failures.push_back(r);
+    else heard.push_back(v);
+  });
+  ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 1; }));
+  Write(queue, [&](auto done) { a.client->Set(a.uid + "/UserName", "one", done); });
+  ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 2; }));
+
+  queue.RunFor(3.5);  // the ID token runs out at least once; the stream comes back
+  EXPECT_NE(idToken(), firstToken) << "the token was refreshed";
+  Write(queue, [&](auto done) { writer->Set(a.uid + "/UserName", "two", done); });
+  ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 3; }));
+
+  // The server goes away and comes back on the same port with the same data.
+  nodes.Restart([&] { queue.RunFor(0.3); });
+  Write(queue, [&](auto done) { writer->Set(a.uid + "/UserName", "three", done); });
+  ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 4; }));
+  queue.RunFor(0.5);
+  EXPECT_EQ(heard, (std::vector<Json>{Json(), "one", "two", "three"}));
+  EXPECT_TRUE(failures.empty()) << failures[0].message;
+}
+
+TEST(ListenerTest, AReadRefusalIsHeardOnceAsAFailure) {
+  MainQueue queue;
+  testing_support::BackendNodes nodes(CheapBackend());  // with two nodes, the players use different ones
+  Player a = SignedIn(nodes.Url(0), queue, "a@example.com");
+  Player b = SignedIn(nodes.Url(1), queue, "b@example.com");
+  std::vector<BackendResult> results;
+  b.client->Listen(a.uid + "/Challenge", [&](BackendResult r, const Json&) { results.push_back(r); });
+  ASSERT_TRUE(queue.RunUntil([&] { return !results.empty(); }));
+  queue.RunFor(1.2);  // retries keep being refused
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].outcome, engine::Outcome::Failed);
+  EXPECT_EQ(results[0].httpStatus, 403);
+}
+
+}  // namespace
+}  // namespace backend_client_test
