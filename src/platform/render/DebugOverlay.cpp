@@ -108,6 +108,7 @@ bool DebugOverlay::RemoveWindow(std::string_view title) {
 void DebugOverlay::Show(std::string_view title) {
   Window(title).SetOpen(true);
   visible_ = true;
+  RenderSystem::Of(engine_).RequestPresent();
 }
 
 void DebugOverlay::BeforeUpdate() {

@@ -649,11 +649,11 @@ void RenderSystem::RunOverlayPasses() {
 void RenderSystem::PresentRaster() {
   const auto& regions = impl_->soft->redrawn();
   if (regions.empty() && !impl_->presentWanted) return;  // the window already shows this frame
+  impl_->presentWanted = false;  // before the passes: one may ask for the next frame too
   impl_->presenter->Upload(impl_->soft->target(), regions);
   impl_->presenter->Copy();
   RunOverlayPasses();
   SDL_RenderPresent(impl_->windowRenderer);
-  impl_->presentWanted = false;
   ++stats_.presents;
 }
 
