@@ -288,6 +288,7 @@ struct RenderSystem::Impl {
   SDL_Renderer* windowRenderer = nullptr;
   std::unique_ptr<RasterPresenter> presenter;  // soft windows only
   bool presentWanted = false;  // the window needs its picture again though the frame did not change
+  bool rasterChanged = false;  // pixels uploaded since the last present
   std::unique_ptr<SoftFrame> soft;  // headless, and in a soft window
   bool videoStarted = false;
   RenderContext::Impl contextImpl;
@@ -638,6 +639,12 @@ void RenderSystem::DrawFrame() {
   if (!impl_->presenter) RunOverlayPasses();
   if (r) SDL_RenderFlush(r);
   if (ci.soft) ci.soft->Finish();
+  if (impl_->presenter && !ci.soft->redrawn().empty()) {
+    // Every drawn frame goes up, also one drawn for a capture only, so the texture
+    // never misses regions that later frames take as already there.
+    impl_->presenter->Upload(ci.soft->target(), ci.soft->redrawn());
+    impl_->rasterChanged = true;
+  }
   ++stats_.frames;
   impl_->drewOnce = true;
 }
@@ -647,10 +654,9 @@ void RenderSystem::RunOverlayPasses() {
 }
 
 void RenderSystem::PresentRaster() {
-  const auto& regions = impl_->soft->redrawn();
-  if (regions.empty() && !impl_->presentWanted) return;  // the window already shows this frame
+  if (!impl_->rasterChanged && !impl_->presentWanted) return;  // the window already shows this frame
+  impl_->rasterChanged = false;
   impl_->presentWanted = false;  // before the passes: one may ask for the next frame too
-  impl_->presenter->Upload(impl_->soft->target(), regions);
   impl_->presenter->Copy();
   RunOverlayPasses();
   SDL_RenderPresent(impl_->windowRenderer);

@@ -140,6 +140,8 @@ TEST_F(RasterWindowTest, WithoutAGpuTheWindowShowsTheSameFrameAsAnOffScreenRun) 
     engine::Engine game(Options());
     Scene scene;
     Play(game, scene);
+    scene.MoveApart();
+    game.Frame();
     ASSERT_TRUE(RenderSystem::Of(game).ReadFrame(offScreen));
   }
   engine::Engine game(Options());
@@ -150,6 +152,12 @@ TEST_F(RasterWindowTest, WithoutAGpuTheWindowShowsTheSameFrameAsAnOffScreenRun) 
   Play(game, scene);
   // Later frames redrew only parts of the raster, and uploaded only those.
   EXPECT_LT(rs.softFrame()->redrawnPixels(), int64_t(RenderSystem::kDesignWidth) * RenderSystem::kDesignHeight / 4);
+  // A frame drawn for a capture alone, never presented, then one that changes nothing more:
+  // the window still gets the first one's pixels.
+  scene.MoveApart();
+  rs.RenderNow();
+  game.Frame();
+  EXPECT_EQ(rs.softFrame()->redrawnPixels(), 0);
 
   engine::PixelImage raster, shown;
   ASSERT_TRUE(rs.ReadFrame(raster));
