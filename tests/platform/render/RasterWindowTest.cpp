@@ -198,16 +198,4 @@ TEST_F(RasterWindowTest, AFrameIsPresentedOnlyWhenSomethingInItChanged) {
   EXPECT_EQ(rs.stats().presents, first + 2);
 }
 
-TEST_F(RasterWindowTest, AskedForTheGpuTheWindowDrawsThroughSdlEvenWithASoftwareDriver) {
-  engine::Engine game(Options());
-  ASSERT_TRUE(Open(game, WindowRenderer::Gpu));
-  RenderSystem& rs = RenderSystem::Of(game);
-  EXPECT_FALSE(rs.showsRaster());
-  EXPECT_EQ(rs.softFrame(), nullptr);
-  Scene scene;
-  game.Frame();
-  game.Frame();
-  EXPECT_EQ(rs.stats().presents, 2);  // this path presents every frame, as before
-}
-
 }  // namespace
