@@ -26,6 +26,8 @@ std::string UsageText() {
          "  --now \"YYYY-MM-DD HH:MM\"  the local date and time the game starts at\n"
          "  --autoplay       a built-in player plays the level and reports how it went\n"
          "  --ads MODE       rewarded videos: ready (default), none, fail or skip\n"
+         "  --renderer auto|soft|gpu  how the window draws: the engine's raster (soft), the GPU,\n"
+         "                   or (auto, the default) the raster only when no GPU draws\n"
          "  --verbose        print debug lines too\n"
          "  --help           this text\n";
 }
@@ -62,6 +64,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.level = n;
+    } else if (a == "--renderer") {
+      if (!value(v)) return r;
+      auto choice = engine::ParseWindowRenderer(v);
+      if (!choice) {
+        r.error = "--renderer needs auto, soft or gpu, not '" + v + "'";
+        return r;
+      }
+      o.renderer = *choice;
     } else if (a == "--now") {
       if (!value(v)) return r;
       o.now = engine::Clock::Parse(v);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Clock.h"
+#include "platform/render/WindowRenderer.h"
 
 struct CommandLine {
   std::string scene;  // empty: the first scene, or "Main" with --level / --autoplay
@@ -19,6 +20,7 @@ struct CommandLine {
   bool offline = false;  // the network counts as unreachable
   std::optional<int> level;  // start this simple level at once
   bool autoplay = false;     // a built-in player plays
+  engine::WindowRenderer renderer = engine::WindowRenderer::Auto;  // how the window draws
   std::optional<engine::LocalDateTime> now;  // the date and time the game reads at start
   std::string ads;           // what the rewarded videos do: ready, none, fail or skip
   bool help = false;

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     if (auto mode = AdsModeNamed(cl.ads)) LocalVideoAds::SetMode(*mode);
     if (!cl.headless) {
       std::string error;
-      if (!engine::RenderSystem::Of(game).OpenWindow("Tabbymunch", &error)) {
+      if (!engine::RenderSystem::Of(game).OpenWindow("Tabbymunch", &error, cl.renderer)) {
         std::fprintf(stderr, "tabbymunch: %s\n", error.c_str());
         return 2;
       }

@@ -28,6 +28,9 @@ TEST(CommandLineTest, UnderstandsEveryOption) {
   ASSERT_EQ(now.error, "");
   EXPECT_EQ(now.options.now, (engine::LocalDateTime{2026, 12, 24, 18, 30, 0}));
   EXPECT_EQ(ParseCommandLine({}).options.scene, "");  // the first scene
+  EXPECT_EQ(ParseCommandLine({}).options.renderer, engine::WindowRenderer::Auto);
+  EXPECT_EQ(ParseCommandLine({"--renderer", "soft"}).options.renderer, engine::WindowRenderer::Soft);
+  EXPECT_EQ(ParseCommandLine({"--renderer", "gpu"}).options.renderer, engine::WindowRenderer::Gpu);
 }
 
 TEST(GameProgramTest, StartsAtTheLogoAndReachesTheMainScene) {
@@ -55,6 +58,8 @@ TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
       {{"--now", "tomorrow"}, "--now needs a date and time"},
       {{"--ads"}, "--ads needs a value"},
       {{"--ads", "always"}, "--ads needs ready, none, fail or skip, not 'always'"},
+      {{"--renderer"}, "--renderer needs a value"},
+      {{"--renderer", "opengl"}, "--renderer needs auto, soft or gpu, not 'opengl'"},
   };
   for (auto& c : cases) {
     ParseResult r = ParseCommandLine(c.args);

@@ -7,29 +7,18 @@
 
 #include "app/CommandLine.h"
 #include "fixtures/RunProgram.h"
+#include "fixtures/VirtualDisplay.h"
 
 using testing_support::RunProgram;
 
 namespace {
 
 // Clears the display variables for one child run.
-class NoDisplay {
+class NoDisplay : public testing_support::ScopedEnvironment {
  public:
   NoDisplay() {
-    for (const char* name : kNames) {
-      const char* v = std::getenv(name);
-      saved_.push_back(v ? std::optional<std::string>(v) : std::nullopt);
-      unsetenv(name);
-    }
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) Unset(name);
   }
-  ~NoDisplay() {
-    for (size_t i = 0; i < saved_.size(); ++i)
-      if (saved_[i]) setenv(kNames[i], saved_[i]->c_str(), 1);
-  }
-
- private:
-  static constexpr const char* kNames[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-  std::vector<std::optional<std::string>> saved_;
 };
 
 std::filesystem::path Scratch(const std::string& name) {
@@ -68,6 +57,33 @@ TEST(WindowCommandLine, HeadlessScreenshotOfTheDemoScene) {
                                           "--data-dir", Scratch("data").string()});
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.output.find("Cannot save the frame"), std::string::npos) << bad.output;
+}
+
+// On a desktop without a GPU (Xvfb): by default and with --renderer soft the engine's raster
+// draws the window; --renderer gpu keeps SDL's accelerated renderer (here on a software GL).
+TEST(WindowCommandLine, TheRendererFlagPicksHowTheWindowDraws) {
+  if (!testing_support::VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+  testing_support::VirtualDisplay server(1280, 1024);
+  ASSERT_TRUE(server.ok()) << "Xvfb did not start";
+  testing_support::UseDisplay use(server.name());
+  // A GL driver unloaded at exit keeps memory the leak checker cannot name; the game's
+  // own leaks are checked headless.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  use.Set("ASAN_OPTIONS", std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0");
+  use.Set("SDL_AUDIODRIVER", "dummy");
+  struct Case {
+    std::vector<std::string> flag;
+    bool raster;
+  } cases[] = {{{}, true}, {{"--renderer", "soft"}, true}, {{"--renderer", "gpu"}, false}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--level", "1", "--frames", "5", "--offline", "--data-dir",
+                                     Scratch("renderer").string()};
+    args.insert(args.end(), c.flag.begin(), c.flag.end());
+    auto run = RunProgram(TBM_GAME_BINARY, args);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Renderer: "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("showing the engine's raster") != std::string::npos, c.raster) << run.output;
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/VirtualDisplay.h"
 #include "platform/storage/StoredSettings.h"
 #include "shell/player/StoredKeys.h"
 
@@ -30,16 +31,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string Which(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    fs::path p = fs::path(dir) / program;
-    if (!dir.empty() && access(p.c_str(), X_OK) == 0) return p.string();
-  }
-  return {};
-}
 
 // A child process with its output in a file.
 class Child {
@@ -131,28 +122,14 @@ constexpr int kScreenW = 1600, kScreenH = 1000;
 // A virtual X server on a free display, and a connection to it.
 class VirtualDesktop {
  public:
-  explicit VirtualDesktop(const fs::path& dir) {
-    std::string xvfb = Which("Xvfb");
-    if (xvfb.empty()) return;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    server_.emplace(std::vector<std::string>{xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                             std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24",
-                                             "-nolisten", "tcp"},
-                    std::vector<std::pair<std::string, std::string>>{}, dir / "xvfb.log", fds[1]);
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return;
-    name_ = ":" + number;
+  VirtualDesktop() : server_(kScreenW, kScreenH) {
+    if (!server_.ok()) return;
+    name_ = server_.name();
     XSetErrorHandler(IgnoreXError);
     display_ = XOpenDisplay(name_.c_str());
   }
   ~VirtualDesktop() {
     if (display_) XCloseDisplay(display_);
-    if (server_) server_->Stop();
   }
 
   bool ok() const { return display_ != nullptr; }
@@ -198,7 +175,7 @@ class VirtualDesktop {
   }
 
  private:
-  std::optional<Child> server_;
+  testing_support::VirtualDisplay server_;
   std::string name_;
   Display* display_ = nullptr;
 };
@@ -216,9 +193,9 @@ TEST_P(WindowFromOutside, TheGameQuitsCleanlyWithItsSettingsCommitted) {
   fs::path dir = fs::temp_directory_path() / ("tbm_outside_" + std::to_string(getpid()) + "_" + c.name);
   fs::remove_all(dir);
   fs::create_directories(dir);
-  if (Which("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
-  VirtualDesktop desktop(dir);
-  ASSERT_TRUE(desktop.ok()) << "Xvfb did not start: " << ReadAll(dir / "xvfb.log");
+  if (!testing_support::VirtualDisplay::Installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/setup installs it)";
+  VirtualDesktop desktop;
+  ASSERT_TRUE(desktop.ok()) << "Xvfb did not start";
 
   fs::path data = dir / "data", output = dir / "game.log";
   // Under the sanitizers: in a window, D-Bus and the GL driver (unloaded at exit) keep

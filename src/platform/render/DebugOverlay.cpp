@@ -38,6 +38,7 @@ DebugOverlay::DebugOverlay(Engine& engine) : engine_(engine) {
     const auto* ev = static_cast<const SDL_Event*>(e);
     if (ev->type == SDL_KEYDOWN && ev->key.keysym.sym == SDLK_F1 && ev->key.repeat == 0) {
       visible_ = !visible_;
+      RenderSystem::Of(engine_).RequestPresent();  // shown or taken away at the next frame
       if (visible_) {
         for (auto& w : windows_) w->SetOpen(true);
       }
@@ -107,6 +108,7 @@ bool DebugOverlay::RemoveWindow(std::string_view title) {
 void DebugOverlay::Show(std::string_view title) {
   Window(title).SetOpen(true);
   visible_ = true;
+  RenderSystem::Of(engine_).RequestPresent();
 }
 
 void DebugOverlay::BeforeUpdate() {
@@ -161,7 +163,9 @@ void DebugOverlay::DrawWindow(DebugWindow& w) {
 
 void DebugOverlay::Draw() {
   if (!active_ || !visible_) return;
-  auto* renderer = static_cast<SDL_Renderer*>(RenderSystem::Of(engine_).nativeRenderer());
+  RenderSystem& rs = RenderSystem::Of(engine_);
+  auto* renderer = static_cast<SDL_Renderer*>(rs.nativeRenderer());
+  rs.RequestPresent();  // its figures move every frame, whether the game's picture did or not
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Format.h"
@@ -96,6 +97,23 @@ void ShowWindowFitted(SDL_Window* window) {
   int w = 0, h = 0;
   SDL_GetWindowSize(window, &w, &h);
   Log::Info(Format("Window {0}x{1} on a usable desktop of {2}x{3}", w, h, usable.w, usable.h));
+}
+
+bool DesktopMayHaveGpu(SDL_Window* window, std::string* why) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 && info.info.x11.display) {
+    int opcode = 0, event = 0, error = 0;
+    for (const char* extension : {"DRI3", "DRI2"})
+      if (XQueryExtension(info.info.x11.display, extension, &opcode, &event, &error)) return true;
+    if (why) *why = "the X server offers no direct rendering";
+    return false;
+  }
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+  if (why) *why = "no GPU render node";
+  return false;
 }
 
 void InstallDisplayHandlers() {

@@ -2,6 +2,8 @@
 // The game window's dealings with the desktop: how large it opens, and noticing
 // when it is destroyed from outside (another program closing or killing it),
 // which the game treats as the player closing it.
+#include <string>
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -26,6 +28,12 @@ WindowSize FitPortraitWindow(int usableWidth, int usableHeight, const WindowBord
 // Sizes a hidden window to the desktop it is on, shows it centred, and fits it
 // again once the window manager has told the real size of its frame.
 void ShowWindowFitted(SDL_Window* window);
+
+// False when the desktop certainly has no GPU to draw `window` with: on X11, a server
+// without direct rendering (neither DRI3 nor DRI2, as on Xvfb), where GL can only
+// rasterise on the CPU; elsewhere, no GPU render node (/dev/dri/renderD*). `why` says which.
+// Asking costs nothing, unlike starting a GL driver to see what it is.
+bool DesktopMayHaveGpu(SDL_Window* window, std::string* why);
 
 // Before the video system starts (so it keeps them, and puts them back when it
 // quits): on X11, protocol errors about the game's window mark it lost (the game then

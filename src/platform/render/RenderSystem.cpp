@@ -13,6 +13,7 @@
 #include "platform/render/Fonts.h"
 #include "platform/render/SoftFrame.h"
 #include "platform/render/SpriteCache.h"
+#include "platform/render/WindowRenderer.h"
 
 namespace engine {
 
@@ -283,7 +284,12 @@ void RenderContext::DestroyTexture(Texture* texture) {
 
 struct RenderSystem::Impl {
   SDL_Window* window = nullptr;
-  std::unique_ptr<SoftFrame> soft;  // headless target
+  // The window's renderer: it draws every call (gpu), or shows the raster (soft).
+  SDL_Renderer* windowRenderer = nullptr;
+  std::unique_ptr<RasterPresenter> presenter;  // soft windows only
+  bool presentWanted = false;  // the window needs its picture again though the frame did not change
+  bool rasterChanged = false;  // pixels uploaded since the last present
+  std::unique_ptr<SoftFrame> soft;  // headless, and in a soft window
   bool videoStarted = false;
   RenderContext::Impl contextImpl;
   std::unique_ptr<RenderContext> context;
@@ -307,7 +313,9 @@ struct RenderSystem::Impl {
   void DestroyRenderer() {
     sprites.reset();
     fonts.reset();
-    if (contextImpl.renderer) SDL_DestroyRenderer(contextImpl.renderer);
+    presenter.reset();
+    if (windowRenderer) SDL_DestroyRenderer(windowRenderer);
+    windowRenderer = nullptr;
     contextImpl.renderer = nullptr;
     contextImpl.soft = nullptr;
     soft.reset();
@@ -342,7 +350,7 @@ RenderSystem* RenderSystem::Find() {
   return Engine::Current().GetSystem<RenderSystem>();
 }
 
-bool RenderSystem::OpenWindow(const std::string& title, std::string* error) {
+bool RenderSystem::OpenWindow(const std::string& title, std::string* error, WindowRenderer choice) {
   if (impl_->window) return true;
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const char* x11 = std::getenv("DISPLAY");
@@ -360,16 +368,42 @@ bool RenderSystem::OpenWindow(const std::string& title, std::string* error) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   // Made hidden and shown once it has its size for this desktop.
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        kDesignWidth / 2, kDesignHeight / 2,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-  if (!window) {
-    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
+  auto makeWindow = [&]() {
+    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kDesignWidth / 2,
+                                     kDesignHeight / 2,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (!w && error) *error = std::string("cannot open a window: ") + SDL_GetError();
+    return w;
+  };
+  SDL_Window* window = makeWindow();
+  if (!window) return false;
+  SDL_Renderer* renderer = nullptr;
+  bool raster = choice == WindowRenderer::Soft;
+  std::string noGpu;
+  if (choice == WindowRenderer::Auto && !DesktopMayHaveGpu(window, &noGpu)) {
+    Log::Info(Format("No GPU draws here ({0}); the engine's raster draws the window", noGpu));
+    raster = true;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (!raster) {
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    std::string what;
+    if (!renderer) {
+      Log::Warning(Format("No accelerated renderer ({0}); drawing in software", SDL_GetError()));
+      raster = choice == WindowRenderer::Auto;
+    } else if (choice == WindowRenderer::Auto && DrawsInSoftware(renderer, &what)) {
+      Log::Info(Format("No GPU draws here ({0}); the engine's raster draws the window", what));
+      raster = true;
+      // A GL renderer leaves its window made for GL: start again from a plain one.
+      SDL_DestroyRenderer(renderer);
+      renderer = nullptr;
+      SDL_DestroyWindow(window);
+      window = makeWindow();
+      if (!window) return false;
+    }
+  }
   if (!renderer) {
-    Log::Warning(Format("No accelerated renderer ({0}); drawing in software", SDL_GetError()));
+    // The window's own memory, shown by the X server's shared-memory copy, never through GL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!renderer) {
@@ -377,15 +411,30 @@ bool RenderSystem::OpenWindow(const std::string& title, std::string* error) {
     SDL_DestroyWindow(window);
     return false;
   }
+  auto presenter = raster ? std::make_unique<RasterPresenter>() : nullptr;
+  if (presenter && !presenter->Open(renderer, kDesignWidth, kDesignHeight, error)) {
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    return false;
+  }
   // Textures belong to the old renderer: drop every cache before switching.
   impl_->DestroyRenderer();
   impl_->window = window;
-  impl_->contextImpl.renderer = renderer;
+  impl_->windowRenderer = renderer;
+  impl_->presenter = std::move(presenter);
+  if (impl_->presenter) {
+    impl_->soft = std::make_unique<SoftFrame>(kDesignWidth, kDesignHeight);
+    impl_->contextImpl.soft = impl_->soft.get();
+  } else {
+    impl_->contextImpl.renderer = renderer;
+  }
+  impl_->presentWanted = true;
   SDL_RenderSetLogicalSize(renderer, kDesignWidth, kDesignHeight);
   impl_->sprites = std::make_unique<SpriteCache>(*impl_->context);
   impl_->fonts = std::make_unique<FontLibrary>(*impl_->context);
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) == 0) Log::Info(Format("Renderer: {0}", info.name));
+  if (SDL_GetRendererInfo(renderer, &info) == 0)
+    Log::Info(Format("Renderer: {0}{1}", info.name, impl_->presenter ? " showing the engine's raster" : ""));
   WatchWindow(window);
   ShowWindowFitted(window);
   return true;
@@ -397,7 +446,9 @@ void RenderSystem::SetChangedRegionsOnly(bool on) {
   if (impl_->soft) impl_->soft->SetChangedRegionsOnly(on);
 }
 void* RenderSystem::nativeWindow() const { return impl_->window; }
-void* RenderSystem::nativeRenderer() const { return impl_->window ? impl_->contextImpl.renderer : nullptr; }
+void* RenderSystem::nativeRenderer() const { return impl_->window ? impl_->windowRenderer : nullptr; }
+bool RenderSystem::showsRaster() const { return impl_->presenter != nullptr; }
+void RenderSystem::RequestPresent() { impl_->presentWanted = true; }
 void RenderSystem::SetEventHook(std::function<bool(const void*)> hook) { impl_->eventHook = std::move(hook); }
 
 namespace {
@@ -443,7 +494,7 @@ void ForEachCodePoint(const char* s, F&& f) {
 bool RenderSystem::PumpEvents(double waitSeconds) {
   if (!impl_->window) return true;
   Input& input = engine_.input();
-  SDL_Renderer* renderer = impl_->contextImpl.renderer;
+  SDL_Renderer* renderer = impl_->windowRenderer;
   bool open = true;
   SDL_Event e;
   bool have = waitSeconds > 0 ? SDL_WaitEventTimeout(&e, std::max(1, int(std::ceil(waitSeconds * 1000)))) != 0
@@ -465,6 +516,9 @@ bool RenderSystem::PumpEvents(double waitSeconds) {
           case SDL_WINDOWEVENT_SHOWN: impl_->minimised = false; break;
           default: break;
         }
+        // Shown, uncovered or resized: the window's picture is needed again.
+        if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST && e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED)
+          impl_->presentWanted = true;
         engine_.SetApplicationPaused(impl_->minimised || !impl_->focused);
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -582,11 +636,31 @@ void RenderSystem::DrawFrame() {
       ci.ApplyClip();
     }
   }
-  for (size_t i = 0; i < impl_->overlayPasses.size(); ++i) impl_->overlayPasses[i].second(ctx);
+  if (!impl_->presenter) RunOverlayPasses();
   if (r) SDL_RenderFlush(r);
   if (ci.soft) ci.soft->Finish();
+  if (impl_->presenter && !ci.soft->redrawn().empty()) {
+    // Every drawn frame goes up, also one drawn for a capture only, so the texture
+    // never misses regions that later frames take as already there.
+    impl_->presenter->Upload(ci.soft->target(), ci.soft->redrawn());
+    impl_->rasterChanged = true;
+  }
   ++stats_.frames;
   impl_->drewOnce = true;
+}
+
+void RenderSystem::RunOverlayPasses() {
+  for (size_t i = 0; i < impl_->overlayPasses.size(); ++i) impl_->overlayPasses[i].second(*impl_->context);
+}
+
+void RenderSystem::PresentRaster() {
+  if (!impl_->rasterChanged && !impl_->presentWanted) return;  // the window already shows this frame
+  impl_->rasterChanged = false;
+  impl_->presentWanted = false;  // before the passes: one may ask for the next frame too
+  impl_->presenter->Copy();
+  RunOverlayPasses();
+  SDL_RenderPresent(impl_->windowRenderer);
+  ++stats_.presents;
 }
 
 void RenderSystem::Render() {
@@ -603,7 +677,13 @@ void RenderSystem::Render() {
       if (c.done) c.done(ok);
     }
   }
-  if (impl_->window) SDL_RenderPresent(impl_->contextImpl.renderer);
+  if (!impl_->window) return;
+  if (impl_->presenter) {
+    PresentRaster();
+    return;
+  }
+  SDL_RenderPresent(impl_->windowRenderer);
+  ++stats_.presents;
 }
 
 void RenderSystem::RenderNow() { DrawFrame(); }
@@ -627,9 +707,13 @@ bool RenderSystem::ReadFrame(PixelImage& out) {
     }
     return true;
   }
-  SDL_Renderer* r = impl_->contextImpl.renderer;
+  return ReadWindow(out);
+}
+
+bool RenderSystem::ReadWindow(PixelImage& out) {
+  SDL_Renderer* r = impl_->window ? impl_->windowRenderer : nullptr;
   if (!r) return false;
-  // In a window: the drawn viewport at its output size.
+  // The drawn viewport at its output size.
   SDL_Rect vp;
   SDL_RenderGetViewport(r, &vp);
   float sx = 1, sy = 1;

@@ -1,7 +1,8 @@
 #pragma once
-// The drawing side of the engine: an SDL2 window (accelerated, software as a
-// fallback) or an off-screen surface when headless, at the 1080 × 1920 design
-// resolution (letterboxed in a window). Each frame it draws the world's drawables
+// The drawing side of the engine: an SDL2 window or an off-screen surface when
+// headless, at the 1080 × 1920 design resolution (letterboxed in a window). A window
+// with a GPU draws through SDL's accelerated renderer; without one, the engine's own
+// raster draws it (see WindowRenderer.h). Each frame it draws the world's drawables
 // by sorting layer, order and depth, then the screen-space canvases on top.
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Color.h"
 #include "platform/render/RenderContext.h"
+#include "platform/render/WindowRenderer.h"
 
 namespace engine {
 
@@ -49,9 +51,16 @@ class RenderSystem : public EngineSystem {
   // Null when the engine has none (yet); never makes one.
   static RenderSystem* Find();
 
-  // Opens the game window. False with a reason (no display, no renderer) otherwise.
-  bool OpenWindow(const std::string& title, std::string* error);
+  // Opens the game window, drawn as `choice` says. False with a reason (no display, no
+  // renderer) otherwise.
+  bool OpenWindow(const std::string& title, std::string* error, WindowRenderer choice = WindowRenderer::Auto);
   bool windowed() const;
+  // True when the window shows the engine's raster (frames that change nothing are
+  // then not presented).
+  bool showsRaster() const;
+  // The window's picture is needed again at the next frame even if nothing changed
+  // (something drawn over the frame, like the debug overlay, changed).
+  void RequestPresent();
   // Off-screen runs may skip drawing frames nobody looks at (automated play);
   // a frame asked for by a capture is still drawn. On by default.
   void SetHeadlessDrawing(bool draw) { headlessDrawing_ = draw; }
@@ -59,7 +68,8 @@ class RenderSystem : public EngineSystem {
   // Off-screen, a frame draws again only the regions whose drawing changed since the last
   // frame (the pixels come out the same either way). On by default.
   void SetChangedRegionsOnly(bool on);
-  // The off-screen frame (null in a window): its last calls, its pixels, what it redrew.
+  // The raster's frame (null in a window drawn by the GPU): its last calls, its pixels,
+  // what it redrew.
   SoftFrame* softFrame();
   // Window events into the engine's input; losing the focus or being minimised pauses
   // the application. Waits up to `waitSeconds` for a first event. False once the
@@ -75,6 +85,9 @@ class RenderSystem : public EngineSystem {
   bool SaveLastFrame(const std::string& path, std::string* error = nullptr);
   // The last drawn frame, RGBA.
   bool ReadFrame(PixelImage& out);
+  // What the window shows (its drawn area at its own pixel size, read back from the
+  // renderer); false without a window.
+  bool ReadWindow(PixelImage& out);
   Color PixelAt(int x, int y);
 
   void Add(Drawable& drawable);
@@ -99,6 +112,7 @@ class RenderSystem : public EngineSystem {
   struct Stats {
     int drawables = 0;
     int64_t frames = 0;
+    int64_t presents = 0;  // pictures shown in the window
   };
   const Stats& stats() const { return stats_; }
 
@@ -106,6 +120,8 @@ class RenderSystem : public EngineSystem {
   bool headlessDrawing_ = true;
   struct Impl;
   void DrawFrame();
+  void RunOverlayPasses();
+  void PresentRaster();
   void UpdateView();
   std::unique_ptr<Impl> impl_;
   Engine& engine_;
