@@ -12,6 +12,12 @@
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/weapons/ShootPanel.h"
+#include "gameplay/screens/BossDefeatedScreen.h"
+#include "gameplay/screens/ContinueScreen.h"
+#include "gameplay/screens/GameOverChallangeScreen.h"
+#include "gameplay/screens/GameOverScreen.h"
+#include "gameplay/screens/GameScreen.h"
+#include "gameplay/screens/PauseScreen.h"
 #include "gameplay/weapons/Shooter.h"
 #include "gameplay/weapons/Thrower.h"
 #include "gameplay/weapons/Weapon.h"
@@ -37,6 +43,7 @@
 #include "shell/screens/BackScreen.h"
 #include "shell/screens/BaseScreen.h"
 #include "shell/screens/HomeSlotScreen.h"
+#include "shell/screens/InputBlocker.h"
 #include "shell/screens/PreloadingScreen.h"
 #include "shell/screens/ScreenManager.h"
 #include "shell/screens/VersionController.h"
@@ -77,6 +84,13 @@ void RegisterComponents() {
   ComponentRegistry::Register<BaseScreen>("BaseScreen");
   ComponentRegistry::Register<PreloadingScreen>("PreloadingScreen");
   ComponentRegistry::Register<HomeSlotScreen>("HomeSlotScreen");
+  ComponentRegistry::Register<InputBlocker>("InputBlocker");
+  ComponentRegistry::Register<GameScreen>("GameScreen");
+  ComponentRegistry::Register<PauseScreen>("PauseScreen");
+  ComponentRegistry::Register<ContinueScreen>("ContinueScreen");
+  ComponentRegistry::Register<GameOverScreen>("GameOverScreen");
+  ComponentRegistry::Register<GameOverChallangeScreen>("GameOverChallangeScreen");
+  ComponentRegistry::Register<BossDefeatedScreen>("BossDefeatedScreen");
   ComponentRegistry::Register<VersionController>("VersionController");
   ComponentRegistry::Register<QuitOnEscapeOrBack>("QuitOnEscapeOrBack");
   ComponentRegistry::Register<ScreneTools::SceneManagerTool>("SceneManagerTool");
