@@ -25,6 +25,7 @@
 #include "platform/animation/MediaComponents.h"
 #include "app/demos/LanguageDemo.h"
 #include "app/demos/AnimationDemo.h"
+#include "app/demos/LevelScreensDemo.h"
 #include "app/demos/PopupDemoScene.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/physics/PhysicsRegistration.h"
@@ -61,6 +62,7 @@ void RegisterScenes() {
   engine::RegisterAnimationDemo();
   engine::ui::RegisterUiDemoScene();
   RegisterPopupDemoScene();
+  RegisterLevelScreensDemo();
 }
 
 void RegisterComponents() {

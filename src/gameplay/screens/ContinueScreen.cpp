@@ -30,7 +30,9 @@ void ContinueScreen::Awake() {
   cryingCatAnimator = cat->AddComponent<Animator>();
   cryingCatAnimator->LoadController("animations/ui/crying_cat.json");
 
-  Label(p, "Title", 84, {0, 440}, {760, 110}, true)->text = Texts::Of("continue") + "?";
+  Text* title = Label(p, "Title", 84, {0, 440}, {760, 110}, true);
+  title->text = Texts::Of("continue") + "?";
+  title->color = theme::kPrimary;
   // The countdown ring round a heart.
   Image* track = CreateImage(p, "CountdownTrack", Color::Hex(0xF7E3C0), {0, 210}, {300, 300});
   track->cornerRadius = 150;

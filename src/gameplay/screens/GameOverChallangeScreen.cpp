@@ -46,6 +46,7 @@ void GameOverChallangeScreen::Awake() {
   _timeIconImage = Icon(p, "TimeIcon", "art/ui/clock.svg", {-330, 500}, {150, 150});
   _bossIconImage = Icon(p, "BossIcon", "art/bosses/pan.svg", {-330, 500}, {170, 170});
   _titleText = Label(p, "Title", 68, {60, 500}, {620, 110}, true);
+  _titleText->color = theme::kPrimary;
 
   GameObject* cat = CreateCatFace(p, "Cat", LogoCostume::None, {0, 220}, 1.0f);
   _bossHat = &Icon(cat->transform(), "BossHat", "art/cat/costume_chef_hat.svg", {0, 150}, {200, 170})->gameObject();
@@ -56,22 +57,22 @@ void GameOverChallangeScreen::Awake() {
   _catSkeleton = cat;
   _catAnimation = cat->AddComponent<Animator>();
 
-  _descriptionText = Label(p, "Description", 52, {0, -10}, {800, 80});
-  goldText = GoldCounter(p, {-10, -110}, 52);
+  _descriptionText = Label(p, "Description", 52, {0, -20}, {800, 80});
+  goldText = GoldCounter(p, {-10, -100}, 52);
 
-  Button* next = IconButton(p, "Next", "art/ui/play.svg", Texts::Of("next"), {0, -270}, {620, 170});
+  Button* next = IconButton(p, "Next", "art/ui/play.svg", Texts::Of("next"), {0, -215}, {620, 170});
   _winButton = &next->gameObject();
-  Button* again = IconButton(p, "Again", "art/ui/replay.svg", Texts::Of("playAgain"), {0, -270}, {620, 170});
+  Button* again = IconButton(p, "Again", "art/ui/replay.svg", Texts::Of("playAgain"), {0, -215}, {620, 170});
   _againButton = &again->gameObject();
-  Button* video = IconButton(p, "LivesByVideo", "art/ui/video.svg", "", {0, -440}, {460, 150}, theme::kSecondary);
+  Button* video = IconButton(p, "LivesByVideo", "art/ui/video.svg", "", {0, -370}, {460, 140}, theme::kSecondary);
   video->transform().Find("Icon")->GetComponent<RectTransform>()->anchoredPosition = {-120, 0};
-  Label(video->transform(), "Plus", 60, {10, 0}, {80, 150}, true)->text = "+";
-  LifeRow(video->transform(), {110, 0}, 3, 60);
+  Label(video->transform(), "Plus", 60, {-40, 0}, {60, 140}, true)->text = "+";
+  LifeRow(video->transform(), {100, 0}, 3, 56);
   _wathAdFroHeard = &video->gameObject();
-  backButton = IconButton(p, "Back", "art/ui/back.svg", "", {-200, -590}, {140, 140}, theme::kSecondary);
-  Button* home = IconButton(p, "Home", "art/ui/home.svg", "", {0, -590}, {140, 140}, theme::kSecondary);
+  backButton = IconButton(p, "Back", "art/ui/back.svg", "", {-200, -515}, {130, 130}, theme::kSecondary);
+  Button* home = IconButton(p, "Home", "art/ui/home.svg", "", {0, -515}, {130, 130}, theme::kSecondary);
   _homeButton = &home->gameObject();
-  shopButton = IconButton(p, "Shop", "art/ui/cart.svg", "", {200, -590}, {140, 140}, theme::kSecondary);
+  shopButton = IconButton(p, "Shop", "art/ui/cart.svg", "", {200, -515}, {130, 130}, theme::kSecondary);
 
   OnClick(next, *this, [this] { OnPlayNext(); });
   OnClick(again, *this, [this] { OnPlayAgain(); });

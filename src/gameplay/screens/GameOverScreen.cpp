@@ -33,7 +33,9 @@ void GameOverScreen::Awake() {
   Image* panel = Card(root, "Panel", {0, -40}, {900, 1500}, Color::Hex(0xFFFFFF));
   Transform& p = panel->transform();
   CreateCatFace(p, "Cat", LogoCostume::None, {0, 780}, 0.8f);
-  Label(p, "Title", 92, {0, 600}, {800, 120}, true)->text = Texts::Of("gameOver");
+  Text* title = Label(p, "Title", 92, {0, 600}, {800, 120}, true);
+  title->text = Texts::Of("gameOver");
+  title->color = theme::kPrimary;
   Label(p, "ScoreCaption", 44, {0, 490}, {600, 60})->text = Texts::Of("score");
   scoreText = Label(p, "Score", 140, {0, 380}, {700, 170}, true);
   scoreText->color = theme::kPrimary;

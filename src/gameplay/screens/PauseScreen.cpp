@@ -28,7 +28,9 @@ void PauseScreen::Awake() {
   CoverLevel(root, theme::kDim);
   Image* panel = Card(root, "Panel", {0, 0}, {860, 1240}, Color::Hex(0xFFFFFF));
   Transform& p = panel->transform();
-  Label(p, "Title", 88, {0, 520}, {700, 120}, true)->text = Texts::Of("pause");
+  Text* title = Label(p, "Title", 88, {0, 520}, {700, 120}, true);
+  title->text = Texts::Of("pause");
+  title->color = theme::kPrimary;
   resumeButton = IconButton(p, "Resume", "art/ui/play.svg", Texts::Of("resume"), {0, 330}, {620, 170});
   soundButton = Switch(p, "Sound", "art/ui/sound.svg", {-285, 120}, soundOffSign);
   vibrationButton = Switch(p, "Vibration", "art/ui/vibration.svg", {-95, 120}, vibrationOffSign);
