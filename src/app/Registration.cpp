@@ -31,6 +31,7 @@
 #include "services/sound/SoundManager.h"
 #include "services/sound/SoundTrigger.h"
 #include "app/demos/UiDemoScene.h"
+#include "services/analytics/AnalytincManager.h"
 #include "shell/player/SettingsManager.h"
 #include "shell/scenes/QuitOnEscapeOrBack.h"
 #include "shell/scenes/SceneManagerTool.h"
@@ -70,6 +71,7 @@ void RegisterComponents() {
   ComponentRegistry::Register<SoundManager>("SoundManager");
   ComponentRegistry::Register<SoundTrigger>("SoundTrigger");
 
+  ComponentRegistry::Register<AnalytincManager>("AnalytincManager");
   ComponentRegistry::Register<SettingsManager>("SettingsManager");
   ComponentRegistry::Register<FirstScene>("FirstScene");
   ComponentRegistry::Register<Loading>("Loading");
