@@ -31,7 +31,10 @@
 #include "services/sound/SoundManager.h"
 #include "services/sound/SoundTrigger.h"
 #include "app/demos/UiDemoScene.h"
+#include "services/ads/AdManager.h"
+#include "services/ads/LocalVideoAds.h"
 #include "services/analytics/AnalytincManager.h"
+#include "services/screens/RewardedVideoScreen.h"
 #include "shell/player/SettingsManager.h"
 #include "shell/scenes/QuitOnEscapeOrBack.h"
 #include "shell/scenes/SceneManagerTool.h"
@@ -72,6 +75,9 @@ void RegisterComponents() {
   ComponentRegistry::Register<SoundTrigger>("SoundTrigger");
 
   ComponentRegistry::Register<AnalytincManager>("AnalytincManager");
+  ComponentRegistry::Register<AdManager>("AdManager");
+  ComponentRegistry::Register<LocalVideoAds>("LocalVideoAds");
+  ComponentRegistry::Register<RewardedVideoScreen>("RewardedVideoScreen");
   ComponentRegistry::Register<SettingsManager>("SettingsManager");
   ComponentRegistry::Register<FirstScene>("FirstScene");
   ComponentRegistry::Register<Loading>("Loading");
