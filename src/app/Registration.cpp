@@ -35,6 +35,7 @@
 #include "services/ads/LocalVideoAds.h"
 #include "services/analytics/AnalytincManager.h"
 #include "services/screens/RewardedVideoScreen.h"
+#include "services/screenshot/ScreenShotManager.h"
 #include "shell/player/SettingsManager.h"
 #include "shell/scenes/QuitOnEscapeOrBack.h"
 #include "shell/scenes/SceneManagerTool.h"
@@ -78,6 +79,7 @@ void RegisterComponents() {
   ComponentRegistry::Register<AdManager>("AdManager");
   ComponentRegistry::Register<LocalVideoAds>("LocalVideoAds");
   ComponentRegistry::Register<RewardedVideoScreen>("RewardedVideoScreen");
+  ComponentRegistry::Register<ScreenShotManager>("ScreenShotManager");
   ComponentRegistry::Register<SettingsManager>("SettingsManager");
   ComponentRegistry::Register<FirstScene>("FirstScene");
   ComponentRegistry::Register<Loading>("Loading");
