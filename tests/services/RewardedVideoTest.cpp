@@ -89,7 +89,8 @@ const OutcomeCase kOutcomes[] = {
      "HandleRewardBasedVideoClosed event received"},
     {"placement video watched to the end", AdsMode::ready, 1, true, "watchAdPerSession",
      "The ad was successfully shown."},
-    {"nothing ready for kind 0", AdsMode::none, 0, false, "", "HandleRewardBasedVideoFailedToLoad event received with message: No fill"},
+    {"nothing ready for kind 0", AdsMode::none, 0, false, "",
+     "HandleRewardBasedVideoFailedToLoad event received with message: No fill"},
     {"nothing ready for kind 1", AdsMode::none, 1, false, "", "ShowRewardedAd"},
     {"preloaded video fails to show", AdsMode::fail, 0, false, "watchAdGooglePerSession",
      "HandleRewardBasedVideoClosed event received"},
@@ -216,7 +217,7 @@ TEST_F(RewardedVideoTest, ThePanelCoversTheScreenInTheGamesLook) {
   Ask(0);
   Frames(90);
   EXPECT_EQ(closeColour("rewarded_video.png"), Color::Hex(0x4CB7A5));  // skip
-  EXPECT_EQ(rs.PixelAt(4, 1900), Color::Hex(0x2B2118));                 // the dark frame
+  EXPECT_EQ(rs.PixelAt(4, 1900), Color::Hex(0x2B2118));                // the dark frame
   Frames(4 * 60);
   EXPECT_EQ(closeColour("rewarded_video_end.png"), Color::Hex(0xFF8A3D));  // close, the reward earned
 }

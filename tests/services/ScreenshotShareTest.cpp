@@ -30,8 +30,10 @@ class PicturesFolderAt {
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   }
   ~PicturesFolderAt() {
-    if (old_) setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (old_)
+      setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
   }
 
  private:

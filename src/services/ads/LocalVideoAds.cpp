@@ -48,12 +48,13 @@ class LocalVideoAds::SharedVideo final : public RewardBasedVideoAd {
     }
     loaded_ = false;
     AdsMode mode = preloadingMode();
-    bool shown = mode != AdsMode::fail &&
-                 owner_.Play(mode, [this] {
-                               OnAdOpening.Raise();
-                               OnAdStarted.Raise();
-                             }, [this] { OnAdRewarded.Raise(); },
-                             [this](bool) { OnAdClosed.Raise(); });
+    bool shown = mode != AdsMode::fail && owner_.Play(
+                                              mode,
+                                              [this] {
+                                                OnAdOpening.Raise();
+                                                OnAdStarted.Raise();
+                                              },
+                                              [this] { OnAdRewarded.Raise(); }, [this](bool) { OnAdClosed.Raise(); });
     // A video that cannot play opens and closes again without a reward.
     if (!shown) owner_.StartRoutine(owner_.FailPreloadedShow());
   }
@@ -61,8 +62,10 @@ class LocalVideoAds::SharedVideo final : public RewardBasedVideoAd {
   void Loaded(bool ok) {
     loading_ = false;
     loaded_ = ok;
-    if (ok) OnAdLoaded.Raise();
-    else OnAdFailedToLoad.Raise("No fill");
+    if (ok)
+      OnAdLoaded.Raise();
+    else
+      OnAdFailedToLoad.Raise("No fill");
   }
 
  private:

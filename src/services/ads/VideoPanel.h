@@ -6,9 +6,9 @@
 #include "foundation/Provided.h"
 
 struct VideoPlayback {
-  float seconds = 5;          // the video's length (real seconds)
-  float closesAfterEnd = 2;   // the end card goes by itself after this long
-  float viewerSkipsAt = -1;   // at or after 0: the viewer closes it this many seconds in
+  float seconds = 5;         // the video's length (real seconds)
+  float closesAfterEnd = 2;  // the end card goes by itself after this long
+  float viewerSkipsAt = -1;  // at or after 0: the viewer closes it this many seconds in
   std::function<void()> started;
   std::function<void()> rewarded;                 // the end was reached
   std::function<void(bool watchedToEnd)> closed;  // once per playback

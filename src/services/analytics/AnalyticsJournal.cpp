@@ -25,19 +25,24 @@ std::string Now() {
   return text;
 }
 
-nlohmann::json ToJson(const AnalyticsValue& value) {
+nlohmann::ordered_json ToJson(const AnalyticsValue& value) {
   return std::visit(
-      [](const auto& v) -> nlohmann::json {
+      [](const auto& v) -> nlohmann::ordered_json {
         using V = std::decay_t<decltype(v)>;
         // JSON has no NaN or infinity: such a value is written as null.
-        if constexpr (std::is_same_v<V, float>) return std::isfinite(v) ? nlohmann::json(v) : nlohmann::json();
-        else return nlohmann::json(v);
+        if constexpr (std::is_same_v<V, float>)
+          return std::isfinite(v) ? nlohmann::ordered_json(v) : nlohmann::ordered_json();
+        else
+          return nlohmann::ordered_json(v);
       },
       value);
 }
 
-nlohmann::json Line(const char* service, const std::string& name) {
-  return {{"service", service}, {"name", name}, {"parameters", nlohmann::json::object()}, {"value", nullptr},
+nlohmann::ordered_json Line(const char* service, const std::string& name) {
+  return {{"service", service},
+          {"name", name},
+          {"parameters", nlohmann::ordered_json::object()},
+          {"value", nullptr},
           {"time", Now()}};
 }
 
@@ -48,15 +53,15 @@ std::string AnalyticsJournal::Path() {
 }
 
 void AnalyticsJournal::CustomEvent(const std::string& name, const AnalyticsParameters& parameters) {
-  nlohmann::json line = Line(kCustomService, name);
+  nlohmann::ordered_json line = Line(kCustomService, name);
   for (const auto& [key, value] : parameters) line["parameters"][key] = ToJson(value);
-  Append(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  Append(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 void AnalyticsJournal::NewDesignEvent(const std::string& name, std::optional<float> value) {
-  nlohmann::json line = Line(kDesignService, name);
+  nlohmann::ordered_json line = Line(kDesignService, name);
   if (value) line["value"] = ToJson(*value);
-  Append(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  Append(line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 void AnalyticsJournal::Append(const std::string& line) {

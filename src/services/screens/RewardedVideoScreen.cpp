@@ -54,8 +54,8 @@ void RewardedVideoScreen::Build() {
   title->bold = true;
   title->outlineWidth = 8;
   title->outlineColor = ui::theme::kOutline;
-  ui::Text* line = ui::CreateText(root, "Line", "Slice the food, feed the cat!", 52, ui::theme::kText, {0, -600},
-                                  {960, 90});
+  ui::Text* line =
+      ui::CreateText(root, "Line", "Slice the food, feed the cat!", 52, ui::theme::kText, {0, -600}, {960, 90});
   line->bold = true;
 
   // The label of a rewarded video, the countdown ring and the close button along the top.

@@ -34,7 +34,8 @@ std::string DesktopShare::PicturesFolder() {
     while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\r')) printed.pop_back();
     std::error_code ec;
     if (fs::path(printed).is_absolute() && fs::is_directory(printed, ec)) return printed;
-    engine::Log::Warning(engine::Format("The pictures folder '{0}' is not there: sharing into the data folder", printed));
+    engine::Log::Warning(
+        engine::Format("The pictures folder '{0}' is not there: sharing into the data folder", printed));
   } else {
     engine::Log::Info(engine::Format("No pictures folder ({0}): sharing into the data folder", error));
   }
@@ -46,7 +47,8 @@ bool DesktopShare::Share(const std::string& picture, const std::string& text, st
   std::error_code ec;
   fs::copy_file(picture, target, fs::copy_options::none, ec);
   if (ec) {
-    engine::Log::Error(engine::Format("The screenshot could not be shared to '{0}': {1}", target.string(), ec.message()));
+    engine::Log::Error(
+        engine::Format("The screenshot could not be shared to '{0}': {1}", target.string(), ec.message()));
     return false;
   }
   engine::Log::Info(engine::Format("Shared the screenshot as '{0}' with the text: {1}", target.string(), text));

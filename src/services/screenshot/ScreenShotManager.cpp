@@ -36,8 +36,8 @@ engine::Routine ScreenShotManager::WaitForPicture(std::string path, std::string 
   std::error_code ec;
   while (!fs::is_regular_file(path, ec)) {
     if (engine::Time::realtimeAsDouble() - start >= kLongestWait) {
-      engine::Log::Error(engine::Format("The screenshot '{0}' was not written in {1} s: nothing shared", path,
-                                        kLongestWait));
+      engine::Log::Error(
+          engine::Format("The screenshot '{0}' was not written in {1} s: nothing shared", path, kLongestWait));
       ActionExecute::Execute(onShareComplete, false);
       co_return;
     }
