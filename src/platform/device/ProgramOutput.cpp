@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/device/Device.h"
+#include "platform/device/ProgramArgs.h"
 
 extern char** environ;
 
@@ -24,15 +25,9 @@ constexpr size_t kMostOutput = 64 * 1024;
 
 bool RunForOutput(const std::vector<std::string>& args, double timeoutSeconds, std::string* output,
                   std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
-  if (args.empty() || args[0].empty()) return fail("no program given");
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  auto fail = [error](const std::string& why) { return FailWith(error, why); };
+  std::vector<char*> argv = ExecArgv(args);
+  if (argv.empty()) return fail("no program given");
 
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
