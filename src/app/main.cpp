@@ -13,8 +13,8 @@
 #include "platform/render/DebugOverlay.h"
 #include "platform/render/GameLoop.h"
 #include "platform/render/RenderSystem.h"
-#include "services/configuration/GameConfiguration.h"
 #include "services/ads/LocalVideoAds.h"
+#include "services/configuration/GameConfiguration.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

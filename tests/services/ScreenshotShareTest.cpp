@@ -86,8 +86,6 @@ class ScreenshotShareTest : public GameTest {
 TEST_F(ScreenshotShareTest, TheCaptureIsSharedASecondAfterItIsWrittenAsACopyInThePictures) {
   PicturesFolderAt xdg(dataDir_ / "config", pictures_);
   ASSERT_EQ(DesktopShare::PicturesFolder(), pictures_.string());
-  LanguageTexts texts;
-  Provided<Texts>::Provide(texts);
   LogCapture log;
   int took = Share();
   EXPECT_EQ(answers, std::vector<bool>{true});
@@ -100,7 +98,7 @@ TEST_F(ScreenshotShareTest, TheCaptureIsSharedASecondAfterItIsWrittenAsACopyInTh
   EXPECT_EQ(copies[0].string(), manager->lastSharedCopy());
   EXPECT_TRUE(IsPng(copies[0]));
   EXPECT_EQ(fs::file_size(copies[0]), fs::file_size(Shot()));
-  EXPECT_TRUE(log.Has("with the text: Tabbymunch!\nBeat my score\n"));
+  EXPECT_TRUE(log.Has("with the text: I'm feeding a hungry cat in Tabbymunch!\nCan you beat my score?"));
 
   // A second share leaves the first copy alone.
   answers.clear();
@@ -156,6 +154,7 @@ TEST_F(ReadOnlyShareTest, AFolderAnotherGameHoldsSharesNothing) {
 }
 
 TEST_F(ScreenshotShareTest, TheSharingTextBreaksLinesAtEachAt) {
+  EXPECT_EQ(manager->GerShareText(), "I'm feeding a hungry cat in Tabbymunch!\nCan you beat my score?");
   LanguageTexts texts;
   Provided<Texts>::Provide(texts);
   EXPECT_EQ(manager->GerShareText(), "Tabbymunch!\nBeat my score\n");
