@@ -186,6 +186,19 @@ TEST_F(RewardedVideoTest, ASecondRequestWhileOneIsOnScreenIsAnsweredFalseAndTheF
   EXPECT_TRUE(Values("watchAdPerSession").empty());
 }
 
+TEST_F(RewardedVideoTest, AVideoWhosePanelGoesIsAnsweredFalseAndLaterOnesFail) {
+  Start(AdsMode::ready, AdsMode::ready);
+  Ask(0);
+  Frames(30);
+  Destroy(&screen->gameObject());
+  Frames(2);
+  EXPECT_EQ(answers, std::vector<bool>{false});
+  EXPECT_FALSE(ads->showing());
+  Ask(1);
+  AwaitAnswer();
+  EXPECT_EQ(answers, (std::vector<bool>{false, false}));
+}
+
 TEST_F(RewardedVideoTest, TheVideoPausesAndResumesTheGameWithThePauseScreenFlagDown) {
   Start(AdsMode::ready, AdsMode::ready);
   auto* listener = GameObject::Create("Listener")->AddComponent<PauseListener>();

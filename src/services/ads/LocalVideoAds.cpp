@@ -48,13 +48,20 @@ class LocalVideoAds::SharedVideo final : public RewardBasedVideoAd {
     }
     loaded_ = false;
     AdsMode mode = preloadingMode();
-    bool shown = mode != AdsMode::fail && owner_.Play(
-                                              mode,
-                                              [this] {
-                                                OnAdOpening.Raise();
-                                                OnAdStarted.Raise();
-                                              },
-                                              [this] { OnAdRewarded.Raise(); }, [this](bool) { OnAdClosed.Raise(); });
+    // The panel may outlive the services: it reaches this video only while they live.
+    engine::Ref<LocalVideoAds> owner(&owner_);
+    auto opened = [owner] {
+      if (!owner) return;
+      owner->_video->OnAdOpening.Raise();
+      owner->_video->OnAdStarted.Raise();
+    };
+    auto rewarded = [owner] {
+      if (owner) owner->_video->OnAdRewarded.Raise();
+    };
+    auto closed = [owner](bool) {
+      if (owner) owner->_video->OnAdClosed.Raise();
+    };
+    bool shown = mode != AdsMode::fail && owner_.Play(mode, opened, rewarded, closed);
     // A video that cannot play opens and closes again without a reward.
     if (!shown) owner_.StartRoutine(owner_.FailPreloadedShow());
   }
@@ -129,6 +136,11 @@ bool LocalVideoAds::Play(AdsMode mode, std::function<void()> started, std::funct
     if (_comeBackService == 0) _comeBackService = e.AddPausedService(*this, &LocalVideoAds::ComeBack);
   }
   return true;
+}
+
+void LocalVideoAds::OnDestroy() {
+  // Never leave the game in the background.
+  if (_comeBackService != 0) ComeBack();
 }
 
 void LocalVideoAds::ComeBack() {

@@ -42,6 +42,7 @@ class LocalVideoAds : public engine::Component, public PlacementVideoService, pu
   static AdsMode preloadingMode();
 
   void Awake() override;
+  void OnDestroy() override;
 
   // The placement service.
   bool isSupported() override { return true; }

@@ -28,7 +28,7 @@ void RewardedVideoScreen::Build() {
   ui::Image* film = ui::CreatePicture(root, "Film", "art/backgrounds/bg_simple.svg", {0, 40}, {1040, 1480});
   film->preserveAspect = false;
   ui::CreatePicture(root, "Plate", "art/plate/plate.svg", {0, 260}, {620, 620});
-  const float slices[][3] = {{-110, 330, 0}, {0, 390, 0}, {110, 330, 0}, {-70, 200, 0}, {70, 200, 0}};
+  const float slices[][2] = {{-110, 330}, {0, 390}, {110, 330}, {-70, 200}, {70, 200}};
   for (const auto& s : slices) ui::CreatePicture(root, "Pizza", "art/food/pizza_piece.svg", {s[0], s[1]}, {150, 170});
   ui::CreatePicture(root, "Knife", "art/weapons/knife_icon.svg", {330, -120}, {260, 260});
   // The cat of the game, from its own parts (positions from its bottom centre), mouth open.
@@ -157,6 +157,11 @@ void RewardedVideoScreen::ShowEndCard() {
   _countdown->text = "0";
 }
 
+void RewardedVideoScreen::OnDestroy() {
+  // A video that goes with its panel was not watched to the end, and says so.
+  if (_playing) Close(false, true);
+}
+
 void RewardedVideoScreen::OnClickClose() {
   if (_playing) Close(_ended, false);
 }
@@ -165,7 +170,7 @@ void RewardedVideoScreen::Close(bool watchedToEnd, bool fromRun) {
   if (!_playing) return;
   _playing = false;
   if (!fromRun) StopRoutine(_run);
-  _canvas->SetActive(false);
+  if (engine::GameObject* canvas = _canvas.Get()) canvas->SetActive(false);
   // Taken out first: the answer may start the next video.
   auto closed = std::move(_playback.closed);
   _playback = VideoPlayback{};

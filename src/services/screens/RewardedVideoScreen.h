@@ -14,6 +14,7 @@ class RewardedVideoScreen : public engine::Component, public VideoPanel {
   int sortingOrder = 900;
 
   void Awake() override;
+  void OnDestroy() override;
   bool Play(VideoPlayback playback) override;
   bool playing() const override { return _playing; }
 
