@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "services/ads/LocalVideoAds.h"
+
 namespace {
 template <typename T>
 bool ParseNumber(const std::string& text, T& out) {
@@ -23,6 +25,7 @@ std::string UsageText() {
          "  --level N        start simple level N (in the Main scene)\n"
          "  --now \"YYYY-MM-DD HH:MM\"  the local date and time the game starts at\n"
          "  --autoplay       a built-in player plays the level and reports how it went\n"
+         "  --ads MODE       rewarded videos: ready (default), none, fail or skip\n"
          "  --verbose        print debug lines too\n"
          "  --help           this text\n";
 }
@@ -66,6 +69,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         r.error = "--now needs a date and time as \"YYYY-MM-DD HH:MM\", not '" + v + "'";
         return r;
       }
+    } else if (a == "--ads") {
+      if (!value(v)) return r;
+      if (!AdsModeNamed(v)) {
+        r.error = "--ads needs ready, none, fail or skip, not '" + v + "'";
+        return r;
+      }
+      o.ads = v;
     } else if (a == "--scene") {
       if (!value(o.scene)) return r;
     } else if (a == "--screenshot") {

@@ -20,6 +20,7 @@ struct CommandLine {
   std::optional<int> level;  // start this simple level at once
   bool autoplay = false;     // a built-in player plays
   std::optional<engine::LocalDateTime> now;  // the date and time the game reads at start
+  std::string ads;           // what the rewarded videos do: ready, none, fail or skip
   bool help = false;
 };
 

@@ -38,6 +38,11 @@
 #include "services/sound/SoundManager.h"
 #include "services/sound/SoundTrigger.h"
 #include "app/demos/UiDemoScene.h"
+#include "services/ads/AdManager.h"
+#include "services/ads/LocalVideoAds.h"
+#include "services/analytics/AnalytincManager.h"
+#include "services/screens/RewardedVideoScreen.h"
+#include "services/screenshot/ScreenShotManager.h"
 #include "shell/player/SettingsManager.h"
 #include "shell/scenes/QuitOnEscapeOrBack.h"
 #include "shell/scenes/SceneManagerTool.h"
@@ -79,6 +84,11 @@ void RegisterComponents() {
   ComponentRegistry::Register<SoundManager>("SoundManager");
   ComponentRegistry::Register<SoundTrigger>("SoundTrigger");
 
+  ComponentRegistry::Register<AnalytincManager>("AnalytincManager");
+  ComponentRegistry::Register<AdManager>("AdManager");
+  ComponentRegistry::Register<LocalVideoAds>("LocalVideoAds");
+  ComponentRegistry::Register<RewardedVideoScreen>("RewardedVideoScreen");
+  ComponentRegistry::Register<ScreenShotManager>("ScreenShotManager");
   ComponentRegistry::Register<SettingsManager>("SettingsManager");
   ComponentRegistry::Register<FirstScene>("FirstScene");
   ComponentRegistry::Register<Loading>("Loading");

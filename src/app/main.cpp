@@ -13,6 +13,7 @@
 #include "platform/render/DebugOverlay.h"
 #include "platform/render/GameLoop.h"
 #include "platform/render/RenderSystem.h"
+#include "services/ads/LocalVideoAds.h"
 #include "services/configuration/GameConfiguration.h"
 
 int main(int argc, char** argv) {
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     engine::Engine game(options);
     if (cl.offline) engine::Device::SetNetworkReachable(false);
     if (cl.now) engine::Clock::SetFixed(cl.now);
+    if (auto mode = AdsModeNamed(cl.ads)) LocalVideoAds::SetMode(*mode);
     if (!cl.headless) {
       std::string error;
       if (!engine::RenderSystem::Of(game).OpenWindow("Tabbymunch", &error)) {

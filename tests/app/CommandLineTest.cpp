@@ -13,8 +13,9 @@ namespace {
 
 TEST(CommandLineTest, UnderstandsEveryOption) {
   ParseResult r = ParseCommandLine({"--scene", "Main", "--frames", "30", "--headless", "--data-dir", "/tmp/d",
-                                    "--assets", "/tmp/a", "--seed", "9", "--offline"});
+                                    "--assets", "/tmp/a", "--seed", "9", "--offline", "--ads", "skip"});
   ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.options.ads, "skip");
   EXPECT_EQ(r.options.scene, "Main");
   EXPECT_EQ(r.options.frames, 30);
   EXPECT_TRUE(r.options.headless);
@@ -52,6 +53,8 @@ TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
       {{"--now"}, "--now needs a value"},
       {{"--now", "2026-02-30 10:00"}, "--now needs a date and time as \"YYYY-MM-DD HH:MM\""},
       {{"--now", "tomorrow"}, "--now needs a date and time"},
+      {{"--ads"}, "--ads needs a value"},
+      {{"--ads", "always"}, "--ads needs ready, none, fail or skip, not 'always'"},
   };
   for (auto& c : cases) {
     ParseResult r = ParseCommandLine(c.args);

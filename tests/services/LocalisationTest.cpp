@@ -14,8 +14,8 @@
 #include "platform/render/WorldText.h"
 #include "platform/storage/StoredSettings.h"
 #include "platform/ui/Text.h"
-#include "services/localisation/LayerOrder.h"
 #include "services/localisation/Languages.h"
+#include "services/localisation/LayerOrder.h"
 #include "services/localisation/LocalizationImage.h"
 #include "services/localisation/LocalizationManager.h"
 #include "services/localisation/LocalizedMesh.h"
@@ -48,7 +48,10 @@ TEST_F(LocalisationTest, ASwitchOfLanguageRefreshesEveryLiveTextAtOnce) {
   engine::ui::Text* play = AddText("play");
   engine::ui::Text* level = AddText("levelCaption");
   int fills = 0;
-  level->GetComponent<LocalizedText>()->onLoadedLocalization = [&] { level->text += "7"; ++fills; };
+  level->GetComponent<LocalizedText>()->onLoadedLocalization = [&] {
+    level->text += "7";
+    ++fills;
+  };
   engine::ui::Text* gone = AddText("shop");
   engine::GameObject* meshObject = engine::GameObject::Create("Banner");
   auto* mesh = meshObject->AddComponent<engine::WorldText>();

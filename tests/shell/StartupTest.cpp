@@ -16,6 +16,7 @@
 #include "shell/screens/ScreenManager.h"
 #include "shell/screens/VersionController.h"
 #include "shell/screens/startup/Loading.h"
+#include "services/localisation/LocalizationManager.h"
 
 using namespace engine;
 
@@ -226,5 +227,28 @@ TEST_P(BackKeyTest, QuitsWithTheSettingsCommitted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, BackKeyTest, ::testing::Values("Loading", "Main", "NetworkScene"));
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupTest, TheHomeSlotAndThePopupsFollowALanguageChangeAtOnce) {
+  LoadMain();
+  Frames(40);  // the home slot is up
+  std::vector<std::string> before;
+  auto labels = [&] {
+    std::vector<std::string> shown;
+    for (ui::Text* t : engine().FindObjectsOfType<ui::Text>(true)) shown.push_back(t->text);
+    return shown;
+  };
+  before = labels();
+  ASSERT_NE(std::find(before.begin(), before.end(), "Play"), before.end());
+  LocalizationManager::Instance()->LoadLocalizedText("rus");
+  std::vector<std::string> after = labels();
+  EXPECT_NE(std::find(after.begin(), after.end(), "Играть"), after.end());
+  EXPECT_NE(std::find(after.begin(), after.end(), "1 на 1"), after.end());
+  EXPECT_EQ(std::find(after.begin(), after.end(), "Play"), after.end());
+  EXPECT_EQ(std::find(after.begin(), after.end(), "OK"), after.end()) << "every OK button follows";
+}
 
 }  // namespace

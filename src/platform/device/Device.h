@@ -53,5 +53,9 @@ class Device {
 // Starts a program detached from the game (no shell: argv[0] is looked up on PATH).
 // False with the reason when it could not be started.
 bool LaunchDetached(const std::vector<std::string>& argv, std::string* error = nullptr);
+// Runs a program (no shell: argv[0] is looked up on PATH) and waits up to `timeoutSeconds`
+// for it to end; true with what it printed when it ended well, false with the reason.
+bool RunForOutput(const std::vector<std::string>& argv, double timeoutSeconds, std::string* output,
+                  std::string* error = nullptr);
 
 }  // namespace engine

@@ -9,20 +9,15 @@
 #include <cstring>
 
 #include "platform/device/Device.h"
+#include "platform/device/ProgramArgs.h"
 
 namespace engine {
 
 bool LaunchDetached(const std::vector<std::string>& args, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = why;
-    return false;
-  };
-  if (args.empty() || args[0].empty()) return fail("no program given");
+  auto fail = [error](const std::string& why) { return FailWith(error, why); };
   // Everything the children need is made before forking.
-  std::vector<char*> argv;
-  argv.reserve(args.size() + 1);
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ExecArgv(args);
+  if (argv.empty()) return fail("no program given");
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));

@@ -16,13 +16,13 @@ void BackScreen::EnsureView() {
   Ref<BackScreen> self(this);
   if (ui::Button* b = ok_.Get()) b->onClick.AddListener([self] { if (BackScreen* s = self.Get()) s->OnClickOk(); });
   if (ui::Button* b = close_.Get()) b->onClick.AddListener([self] { if (BackScreen* s = self.Get()) s->OnClose(); });
-  if (ui::Text* t = view.message.Get()) t->text = UiText("backToMenu", "Leave the match?");
+  FollowLanguage(view.message.Get(), "backToMenu", "Leave the match?");
 }
 
 void BackScreen::Show(std::function<void()> onClickOk) {
   EnsureView();
   gameObject().SetActive(true);
-  SetButtonLabel(ok_.Get(), UiText("ok", "OK"));
+  SetButtonLabel(ok_.Get(), "ok", "OK");
   _onClickOk = std::move(onClickOk);
 }
 

@@ -45,9 +45,9 @@ void HomeSlotScreen::Show() {
   BaseScreen::Show();
   if (!play_) return;
   if (Text* t = play_->gameObject().GetComponentInChildren<Text>(true)) t->fontSize = 72;
-  SetButtonLabel(play_.Get(), UiText("play", "Play"));
-  SetButtonLabel(random_.Get(), UiText("oneVsOne", "1 vs 1"));
-  SetButtonLabel(bot_.Get(), UiText("playWithBot", "Play a bot"));
+  SetButtonLabel(play_.Get(), "play", "Play");
+  SetButtonLabel(random_.Get(), "oneVsOne", "1 vs 1");
+  SetButtonLabel(bot_.Get(), "playWithBot", "Play a bot");
 }
 
 void HomeSlotScreen::OnClickPlay() {

@@ -27,8 +27,8 @@ void PreloadingScreen::BuildView() {
   GameObject* popup = CreateElement(root, "NoInternetPopup", {0, 0}, {0, 0});
   popup->GetComponent<RectTransform>()->Stretch();
   PopupView view = BuildPopupView(*popup, kPanelOrder, false);
-  if (Text* t = view.message.Get()) t->text = UiText("noInternetConnection", "No Internet Connection!");
-  SetButtonLabel(view.ok.Get(), UiText("continue", "Continue"));
+  FollowLanguage(view.message.Get(), "noInternetConnection", "No Internet Connection!");
+  SetButtonLabel(view.ok.Get(), "continue", "Continue");
   Ref<PreloadingScreen> self(this);
   if (Button* b = view.ok.Get()) {
     b->onClick.AddListener([self] {

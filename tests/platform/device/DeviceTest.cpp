@@ -107,6 +107,24 @@ TEST(LaunchDetachedTest, StartsTheProgramWithItsArgumentsAndNoShell) {
   EXPECT_FALSE(LaunchDetached({}, &error));
 }
 
+TEST(RunForOutputTest, GivesWhatTheProgramPrintedWithTheArgumentsAsGiven) {
+  std::string out, error;
+  ASSERT_TRUE(RunForOutput({"printf", "%s|", "a b;echo pwned", "$(id)"}, 5, &out, &error)) << error;
+  EXPECT_EQ(out, "a b;echo pwned|$(id)|");
+  EXPECT_FALSE(RunForOutput({"false"}, 5, &out, &error));
+  EXPECT_FALSE(RunForOutput({"tbm-no-such-program"}, 5, &out, &error));
+  EXPECT_NE(error.find("tbm-no-such-program"), std::string::npos);
+  EXPECT_FALSE(RunForOutput({}, 5, &out, &error));
+}
+
+TEST(RunForOutputTest, AProgramThatDoesNotEndInTimeIsStopped) {
+  auto start = std::chrono::steady_clock::now();
+  std::string error;
+  EXPECT_FALSE(RunForOutput({"sleep", "30"}, 0.2, nullptr, &error));
+  EXPECT_NE(error.find("did not finish in time"), std::string::npos);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
 TEST_F(DeviceTest, VersionAndQuit) {
   EXPECT_FALSE(Device::version().empty());
   EXPECT_EQ(Device::version(), Application::version());

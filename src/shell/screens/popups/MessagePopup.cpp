@@ -21,7 +21,7 @@ void MessagePopup::EnsureView() {
   }
 }
 
-void MessagePopup::OnEnable() { SetButtonLabel(accept_.Get(), UiText("ok", "OK")); }
+void MessagePopup::OnEnable() { SetButtonLabel(accept_.Get(), "ok", "OK"); }
 
 void MessagePopup::InitPopup(const std::string& message, Callback onAcceptAction) {
   Log::Info("Show");

@@ -18,6 +18,6 @@ void NoInternetConnectionPopup::Awake() {
 }
 
 void NoInternetConnectionPopup::OnEnable() {
-  if (ui::Text* t = message_.Get()) t->text = UiText("noInternetConnection", "No Internet Connection!");
-  SetButtonLabel(view_ok_.Get(), UiText("ok", "OK"));
+  FollowLanguage(message_.Get(), "noInternetConnection", "No Internet Connection!");
+  SetButtonLabel(view_ok_.Get(), "ok", "OK");
 }

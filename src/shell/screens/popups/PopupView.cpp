@@ -1,6 +1,7 @@
 #include "shell/screens/popups/PopupView.h"
 
 #include "shell/screens/startup/CatLogo.h"
+#include "shell/ui/UiText.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -33,4 +34,9 @@ PopupView BuildPopupView(GameObject& popup, int sortingOrder, bool withClose) {
 void SetButtonLabel(Button* button, const std::string& label) {
   if (!button) return;
   if (Text* t = button->gameObject().GetComponentInChildren<Text>(true)) t->text = label;
+}
+
+void SetButtonLabel(Button* button, const std::string& key, const std::string& english) {
+  if (!button) return;
+  FollowLanguage(button->gameObject().GetComponentInChildren<Text>(true), key, english);
 }

@@ -23,3 +23,5 @@ PopupView BuildPopupView(engine::GameObject& popup, int sortingOrder, bool withC
 
 // Sets the words on a button made by engine::ui::CreateButton.
 void SetButtonLabel(engine::ui::Button* button, const std::string& label);
+// The label of `key` in the current language, following every change.
+void SetButtonLabel(engine::ui::Button* button, const std::string& key, const std::string& english);
