@@ -10,6 +10,7 @@
 #include "gameplay/food/FoodTweener.h"
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
+#include "gameplay/level/LevelEvents.h"
 #include "gameplay/level/LevelEntry.h"
 #include "gameplay/weapons/Shooter.h"
 #include "gameplay/weapons/Weapon.h"
@@ -32,7 +33,7 @@ class SimpleLevelTest : public GameTest {
     ASSERT_TRUE(EnterLevel(level));
     gpm = GamePlayManager::Instance();
     ASSERT_NE(gpm, nullptr);
-    gpm->isAvailableToContinue = false;  // no continue screen in these tests
+    gpm->isAvailableToContinue = false;  // the continue counts as used: losing every life ends the level
   }
   Food& CurrentFood() { return *gpm->food->GetComponent<Food>(); }
   std::vector<FoodPiece*> Pieces(bool bombs) {
@@ -149,6 +150,9 @@ TEST_F(SimpleLevelTest, ProgressOfAFourStageLevel) {
 TEST_F(SimpleLevelTest, ABombTakesEveryLifeAfterItsExplosion) {
   Enter(5);
   TBM::Player::Instance().lifeCount = 2;
+  // The lives as the level ends (the game-over screen then gives the next run its 2).
+  int livesAtTheEnd = -1;
+  LevelEvents::Of().hideGameScreen.Subscribe([&] { livesAtTheEnd = TBM::Player::Instance().lifeCount; });
   FoodPiece* bomb = Pieces(true).front();
   gpm->OnBombExplosion(bomb->gameObject());
   EXPECT_TRUE(gpm->touchBomb);
@@ -157,7 +161,7 @@ TEST_F(SimpleLevelTest, ABombTakesEveryLifeAfterItsExplosion) {
   Frames(89);
   EXPECT_EQ(TBM::Player::Instance().lifeCount, 2);
   Frames(2);  // 1.5 s after the bomb
-  EXPECT_EQ(TBM::Player::Instance().lifeCount, 0);
+  EXPECT_EQ(livesAtTheEnd, 0);
   EXPECT_TRUE(gpm->gameOverChallange);  // the continue was used: the level is lost
 }
 

@@ -8,6 +8,7 @@
 #include "gameplay/screens/LevelScreenKit.h"
 #include "gameplay/screens/PauseScreen.h"
 #include "platform/animation/Animator.h"
+#include "services/ads/AdManager.h"
 #include "services/localisation/LocalizationManager.h"
 #include "services/localisation/Texts.h"
 
@@ -155,7 +156,8 @@ void GameScreen::ShowPauseScreen() {
 }
 
 void GameScreen::OnApplicationPause(bool /*paused*/) {
-  if (!showPauseScreen) return;
+  // A video on screen leaves and comes back: that is no pause of the player's.
+  if (!showPauseScreen || !AdManager::showPauseScreen()) return;
   ShowPauseScreen();
   if (GamePlayManager* gpm = GamePlayManager::Instance()) gpm->_timerIsActive = false;
 }
