@@ -92,6 +92,26 @@ TEST_F(SimpleLevelTest, AThrowThroughThreePiecesShowsOneTwoThreeAndScoresSix) {
   EXPECT_EQ(engine().FindObjectsOfType<Weapon>().size(), 1u);  // only the new one waits
 }
 
+TEST_F(SimpleLevelTest, TheTextsOfOneSpotStandInAColumnAndAreGoneSoon) {
+  Enter(1);
+  FloatingTextController& texts = *FloatingTextController::Instance();
+  GameObject* spot = GameObject::Create("Spot");
+  spot->transform().SetPosition({0.5f, 1.0f, 0});
+  std::vector<FloatingText*> shown;
+  for (const char* t : {"+1", "+2", "+3"}) shown.push_back(texts.CreateFloatingText(t, spot->transform()));
+  ASSERT_EQ(shown.size(), 3u);
+  for (size_t i = 1; i < shown.size(); ++i) {
+    float below = shown[i - 1]->transform().position().y, above = shown[i]->transform().position().y;
+    EXPECT_GE(above - below, texts.minimumSpacing - 1e-4f) << shown[i]->damageText;
+    EXPECT_FLOAT_EQ(shown[i]->transform().position().x, 0.5f);
+  }
+  Frames(int(shown[0]->lifetime * 60) + 2);
+  EXPECT_TRUE(engine().FindObjectsOfType<FloatingText>().empty());
+  // A spot of its own starts where it is.
+  FloatingText* alone = texts.CreateFloatingText("+1", spot->transform());
+  EXPECT_FLOAT_EQ(alone->transform().position().y, 1.0f);
+}
+
 TEST_F(SimpleLevelTest, AThrowThatCutsNothingCostsALifeAndNoPoints) {
   Enter(1);
   LineUpPieces(0);
