@@ -2,18 +2,13 @@
 // bits flying to the cat. Game logic and physics only (nothing is drawn).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
 #include "AllocationCounter.h"
 #include "FrameMeasure.h"
-#include "app/Registration.h"
+#include "LevelEngine.h"
 #include "gameplay/level/GamePlayManager.h"
-#include "gameplay/level/LevelEntry.h"
 #include "gameplay/weapons/Shooter.h"
 #include "gameplay/weapons/Weapon.h"
 #include "platform/Engine.h"
-#include "platform/data/SceneManager.h"
-#include "platform/render/RenderSystem.h"
 #include "shell/player/Player.h"
 
 using namespace engine;
@@ -29,19 +24,8 @@ void ThrowIfReady() {
 }
 
 void BM_LevelFrame(benchmark::State& state) {
-  Log::SetConsoleLevel(LogLevel::Error);
-  RegisterComponents();
-  SceneManager::RegisterSceneFiles(Application::DefaultAssetsPath());
-  auto dataDir = std::filesystem::temp_directory_path() / "tbm-bench-level";
-  std::filesystem::remove_all(dataDir);
-  EngineOptions options;
-  options.seed = 3;
-  options.dataDir = dataDir.string();
-  Engine engine(options);
-  SceneManager::LoadScene("Main");
-  RenderSystem::Of(engine).SetHeadlessDrawing(false);
-  engine.Frame();
-  EnterLevel(2);
+  std::unique_ptr<Engine> running = bench::LevelEngine("tbm-bench-level", 2);
+  Engine& engine = *running;
   GamePlayManager* gpm = GamePlayManager::Instance();
   gpm->immortality = true;  // keep the level in play for as long as the benchmark runs
   for (int i = 0; i < 600; ++i) {  // warm up: pools, contact lists, cached outlines

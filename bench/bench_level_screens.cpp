@@ -4,18 +4,13 @@
 // redrawn every frame as each settled throw does.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
 #include "FrameMeasure.h"
-#include "app/Registration.h"
+#include "LevelEngine.h"
 #include "gameplay/level/GamePlayManager.h"
-#include "gameplay/level/LevelEntry.h"
 #include "gameplay/level/LevelEvents.h"
 #include "gameplay/screens/GameScreen.h"
 #include "gameplay/screens/LevelScreenKit.h"
 #include "platform/Engine.h"
-#include "platform/data/SceneManager.h"
-#include "platform/render/RenderSystem.h"
 #include "shell/player/Player.h"
 
 using namespace engine;
@@ -23,19 +18,8 @@ using namespace engine;
 namespace {
 
 void Level(benchmark::State& state, bool redrawEveryFrame) {
-  Log::SetConsoleLevel(LogLevel::Error);
-  RegisterComponents();
-  SceneManager::RegisterSceneFiles(Application::DefaultAssetsPath());
-  auto dataDir = std::filesystem::temp_directory_path() / "tbm-bench-level-screens";
-  std::filesystem::remove_all(dataDir);
-  EngineOptions options;
-  options.seed = 3;
-  options.dataDir = dataDir.string();
-  Engine engine(options);
-  SceneManager::LoadScene("Main");
-  RenderSystem::Of(engine).SetHeadlessDrawing(false);
-  engine.Frame();
-  EnterLevel(2);
+  std::unique_ptr<Engine> running = bench::LevelEngine("tbm-bench-level-screens", 2);
+  Engine& engine = *running;
   GameScreen* game = levelscreens::TheGameScreen();
   if (!game || !game->gameObject().activeInHierarchy()) {
     state.SkipWithError("the game screen is not up");

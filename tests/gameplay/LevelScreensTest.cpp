@@ -55,17 +55,6 @@ class LevelScreensTest : public GameTest {
     engine().input().Press({540, 1500});
     engine().input().Release({540, 1500});
   }
-  // A tap where the player sees `element`.
-  void TapOn(const Component& element) {
-    ui::UiSystem::Of(engine()).Raycast({0, 0});  // lays the canvases out
-    const RectF& r = element.GetComponent<ui::RectTransform>()->screenRect();
-    ASSERT_GT(r.w, 0.0f) << element.gameObject().name() << " is not laid out";
-    glm::vec2 at{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
-    engine().input().Press(at);
-    Frames(1);
-    engine().input().Release(at);
-    Frames(1);
-  }
   // Throws with one life left and nothing on the path: the lives run out.
   void LoseTheLives() {
     player().lifeCount = 1;
