@@ -1,5 +1,6 @@
 #include "gameplay/screens/GameOverScreen.h"
 
+#include "foundation/Utils.h"
 #include "gameplay/catalogue/CacheManager.h"
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
@@ -132,7 +133,7 @@ void GameOverScreen::OnTapRewardButton() {
 
 void GameOverScreen::GetReward() {
   TBM::Player& player = TBM::Player::Instance();
-  player.gold += rewardCount;
+  player.gold = Tools::Utils::AddSaturated(player.gold, rewardCount);
   IsRewardAvailable = false;
   if (GameScreen* game = TheGameScreen()) game->UpdateUI();
   UpdateUI();
@@ -146,7 +147,8 @@ void GameOverScreen::Share() {
     SetBlockScreen(false);
     GameOverScreen* s = self.Get();
     if (!s) return;
-    if (shared) TBM::Player::Instance().gold += 10;
+    TBM::Player& player = TBM::Player::Instance();
+    if (shared) player.gold = Tools::Utils::AddSaturated(player.gold, 10);
     s->UpdateUI();
   });
 }
