@@ -12,6 +12,12 @@
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/weapons/ShootPanel.h"
+#include "gameplay/screens/BossDefeatedScreen.h"
+#include "gameplay/screens/ContinueScreen.h"
+#include "gameplay/screens/GameOverChallangeScreen.h"
+#include "gameplay/screens/GameOverScreen.h"
+#include "gameplay/screens/GameScreen.h"
+#include "gameplay/screens/PauseScreen.h"
 #include "gameplay/weapons/Shooter.h"
 #include "gameplay/weapons/Thrower.h"
 #include "gameplay/weapons/Weapon.h"
@@ -19,6 +25,7 @@
 #include "platform/animation/MediaComponents.h"
 #include "app/demos/LanguageDemo.h"
 #include "app/demos/AnimationDemo.h"
+#include "app/demos/LevelScreensDemo.h"
 #include "app/demos/PopupDemoScene.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/physics/PhysicsRegistration.h"
@@ -42,6 +49,7 @@
 #include "shell/screens/BackScreen.h"
 #include "shell/screens/BaseScreen.h"
 #include "shell/screens/HomeSlotScreen.h"
+#include "shell/screens/InputBlocker.h"
 #include "shell/screens/PreloadingScreen.h"
 #include "shell/screens/ScreenManager.h"
 #include "shell/screens/VersionController.h"
@@ -59,6 +67,7 @@ void RegisterScenes() {
   engine::RegisterAnimationDemo();
   engine::ui::RegisterUiDemoScene();
   RegisterPopupDemoScene();
+  RegisterLevelScreensDemo();
 }
 
 void RegisterComponents() {
@@ -87,6 +96,13 @@ void RegisterComponents() {
   ComponentRegistry::Register<BaseScreen>("BaseScreen");
   ComponentRegistry::Register<PreloadingScreen>("PreloadingScreen");
   ComponentRegistry::Register<HomeSlotScreen>("HomeSlotScreen");
+  ComponentRegistry::Register<InputBlocker>("InputBlocker");
+  ComponentRegistry::Register<GameScreen>("GameScreen");
+  ComponentRegistry::Register<PauseScreen>("PauseScreen");
+  ComponentRegistry::Register<ContinueScreen>("ContinueScreen");
+  ComponentRegistry::Register<GameOverScreen>("GameOverScreen");
+  ComponentRegistry::Register<GameOverChallangeScreen>("GameOverChallangeScreen");
+  ComponentRegistry::Register<BossDefeatedScreen>("BossDefeatedScreen");
   ComponentRegistry::Register<VersionController>("VersionController");
   ComponentRegistry::Register<QuitOnEscapeOrBack>("QuitOnEscapeOrBack");
   ComponentRegistry::Register<ScreneTools::SceneManagerTool>("SceneManagerTool");

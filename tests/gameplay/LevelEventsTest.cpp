@@ -144,7 +144,7 @@ TEST_F(LevelEventsTest, ABombRaisesTheGameOverPathOnceWhenTheContinueIsUsed) {
   ASSERT_TRUE(RunUntil([&] { return gpm->state() == LevelState::explosion; }, 120));
   EXPECT_EQ(TBM::Player::Instance().lifeCount, 2);  // taken when the explosion ends
   ASSERT_TRUE(RunUntil([&] { return gpm->state() == LevelState::lost; }, 120));
-  EXPECT_EQ(TBM::Player::Instance().lifeCount, 0);
+  EXPECT_EQ(TBM::Player::Instance().lifeCount, 2);  // all were taken; the game-over screen gives the next run 2
   Frames(240);  // the rest of the explosion and anything still flying
   EXPECT_EQ(events->showGameOver.raised(), 1);
   EXPECT_EQ(events->showContinue.raised(), 0);
@@ -202,15 +202,14 @@ TEST_F(LevelEventsTest, TheBoardsHearAWonLevelOnceThoughItIsSavedTwice) {
                                                      "level 1", "bosses 1"}));
 }
 
-TEST_F(LevelEventsTest, WithNobodySubscribedARaiseIsADebugLineAndStillCounted) {
+TEST_F(LevelEventsTest, TheGameScreenHearsTheLevelSoNoRaiseIsSkipped) {
   LogCapture log;
   Enter(1);
-  EXPECT_TRUE(log.Has("GameScreen.Show skipped: not in the game yet"));
-  EXPECT_TRUE(log.Has("GameScreen.UpdateBG skipped: not in the game yet"));
   EXPECT_EQ(events->showGameScreen.raised(), 1);
+  EXPECT_FALSE(log.Has("GameScreen.Show skipped"));
+  EXPECT_FALSE(log.Has("GameScreen.UpdateBG skipped"));
   int heard = 0;
   events->updateUI.Subscribe([&] { ++heard; });
-  log.Clear();
   OnlyOnThePath(nullptr);
   ASSERT_TRUE(TapUntil([&] { return heard > 0; }));
   EXPECT_FALSE(log.Has("GameScreen.UpdateUI skipped"));

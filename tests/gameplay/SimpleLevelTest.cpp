@@ -10,6 +10,7 @@
 #include "gameplay/food/FoodTweener.h"
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
+#include "gameplay/level/LevelEvents.h"
 #include "gameplay/level/LevelEntry.h"
 #include "gameplay/weapons/Shooter.h"
 #include "gameplay/weapons/Weapon.h"
@@ -32,7 +33,7 @@ class SimpleLevelTest : public GameTest {
     ASSERT_TRUE(EnterLevel(level));
     gpm = GamePlayManager::Instance();
     ASSERT_NE(gpm, nullptr);
-    gpm->isAvailableToContinue = false;  // no continue screen in these tests
+    gpm->isAvailableToContinue = false;  // the continue counts as used: losing every life ends the level
   }
   Food& CurrentFood() { return *gpm->food->GetComponent<Food>(); }
   std::vector<FoodPiece*> Pieces(bool bombs) {
@@ -89,6 +90,26 @@ TEST_F(SimpleLevelTest, AThrowThroughThreePiecesShowsOneTwoThreeAndScoresSix) {
   EXPECT_EQ(TBM::Player::Instance().lifeCount, lives);
   EXPECT_EQ(CurrentFood().pieceCount, int(CurrentFood().foodsPieces.size()) - 3);
   EXPECT_EQ(engine().FindObjectsOfType<Weapon>().size(), 1u);  // only the new one waits
+}
+
+TEST_F(SimpleLevelTest, TheTextsOfOneSpotStandInAColumnAndAreGoneSoon) {
+  Enter(1);
+  FloatingTextController& texts = *FloatingTextController::Instance();
+  GameObject* spot = GameObject::Create("Spot");
+  spot->transform().SetPosition({0.5f, 1.0f, 0});
+  std::vector<FloatingText*> shown;
+  for (const char* t : {"+1", "+2", "+3"}) shown.push_back(texts.CreateFloatingText(t, spot->transform()));
+  ASSERT_EQ(shown.size(), 3u);
+  for (size_t i = 1; i < shown.size(); ++i) {
+    float below = shown[i - 1]->transform().position().y, above = shown[i]->transform().position().y;
+    EXPECT_GE(above - below, texts.minimumSpacing - 1e-4f) << shown[i]->damageText;
+    EXPECT_FLOAT_EQ(shown[i]->transform().position().x, 0.5f);
+  }
+  Frames(int(shown[0]->lifetime * 60) + 2);
+  EXPECT_TRUE(engine().FindObjectsOfType<FloatingText>().empty());
+  // A spot of its own starts where it is.
+  FloatingText* alone = texts.CreateFloatingText("+1", spot->transform());
+  EXPECT_FLOAT_EQ(alone->transform().position().y, 1.0f);
 }
 
 TEST_F(SimpleLevelTest, AThrowThatCutsNothingCostsALifeAndNoPoints) {
@@ -149,6 +170,9 @@ TEST_F(SimpleLevelTest, ProgressOfAFourStageLevel) {
 TEST_F(SimpleLevelTest, ABombTakesEveryLifeAfterItsExplosion) {
   Enter(5);
   TBM::Player::Instance().lifeCount = 2;
+  // The lives as the level ends (the game-over screen then gives the next run its 2).
+  int livesAtTheEnd = -1;
+  LevelEvents::Of().hideGameScreen.Subscribe([&] { livesAtTheEnd = TBM::Player::Instance().lifeCount; });
   FoodPiece* bomb = Pieces(true).front();
   gpm->OnBombExplosion(bomb->gameObject());
   EXPECT_TRUE(gpm->touchBomb);
@@ -157,7 +181,7 @@ TEST_F(SimpleLevelTest, ABombTakesEveryLifeAfterItsExplosion) {
   Frames(89);
   EXPECT_EQ(TBM::Player::Instance().lifeCount, 2);
   Frames(2);  // 1.5 s after the bomb
-  EXPECT_EQ(TBM::Player::Instance().lifeCount, 0);
+  EXPECT_EQ(livesAtTheEnd, 0);
   EXPECT_TRUE(gpm->gameOverChallange);  // the continue was used: the level is lost
 }
 

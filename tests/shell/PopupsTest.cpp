@@ -16,19 +16,6 @@ namespace {
 class PopupsTest : public testing_support::GameTest {
  protected:
   void SetUp() override { LoadMain(); }
-  // A tap where the player sees `element`: its laid out rectangle's centre.
-  void TapOn(const Component& element) {
-    auto* canvas = element.gameObject().GetComponentInParent<ui::Canvas>();
-    ASSERT_NE(canvas, nullptr);
-    canvas->Layout();
-    const RectF& r = element.GetComponent<ui::RectTransform>()->screenRect();
-    ASSERT_GT(r.w, 0.0f) << element.gameObject().name() << " is not laid out";
-    glm::vec2 at{r.x + r.w * 0.5f, r.y + r.h * 0.5f};
-    engine().input().Press(at);
-    Frames(1);
-    engine().input().Release(at);
-    Frames(1);
-  }
   Popups::PopupsManager& popups() { return *Popups::PopupsManager::Instance(); }
 };
 

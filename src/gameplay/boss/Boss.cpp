@@ -34,7 +34,7 @@ void Boss::Start() {
   if (!healhtbar) {
     // Its own object, kept upright above the turning boss (see LateUpdate).
     ui::Canvas* bar = ui::CreateWorldCanvas("HealthBar", {260, 34});
-    bar->sortingOrder = 20;
+    bar->sortingOrder = 60;  // over the boss-fight banner (50) while it passes
     healthBarObject_ = &bar->gameObject();
     ui::Slider* slider = ui::CreateSlider(bar->transform(), "Health", {0, 0}, {260, 34}, Color::Hex(0xF0435B), false);
     slider->interactable = false;

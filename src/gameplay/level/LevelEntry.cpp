@@ -5,7 +5,6 @@
 #include "gameplay/catalogue/DataManager.h"
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
-#include "gameplay/level/ScoreCorner.h"
 #include "platform/render/RenderSystem.h"
 
 using namespace engine;
@@ -29,20 +28,13 @@ bool EnterLevel(int level) {
   return true;
 }
 
-bool EnterLevelWithStandIns(int level, GameObject& holder) {
-  if (!EnterLevel(level)) return false;
-  if (GamePlayManager* gpm = GamePlayManager::Instance()) gpm->isAvailableToContinue = false;
-  if (!holder.GetComponent<ScoreCorner>()) holder.AddComponent<ScoreCorner>();
-  return true;
-}
-
 namespace {
 class CommandLineLevel : public Component {
  public:
   int level = 1;
   bool autoplay = false;
   void Start() override {
-    if (!EnterLevelWithStandIns(level, gameObject())) {
+    if (!EnterLevel(level)) {
       GameManager* gm = GameManager::Instance();
       if (!gm || gm->levels.empty()) {
         Application::Fail(Format("the level catalogue '{0}' could not be read", DataManager::kCatalogue));

@@ -10,14 +10,8 @@ Countries CountryOfLevel(int level);
 // Does what pressing `level` on the map does; false when the level is not in the catalogue.
 bool EnterLevel(int level);
 
-// Enters `level` as EnterLevel does, with the stand-ins the level needs until its
-// screens exist: the continue offer counts as used (so losing every life ends the
-// level) and the score corner is drawn on `holder`.
-bool EnterLevelWithStandIns(int level, engine::GameObject& holder);
-
 // Makes an object that enters `level` in the first frame (once the scene has
-// started) and, with `autoplay`, lets the built-in player play it. Until the
-// level screens exist the continue offer counts as used, so losing every life ends the level.
+// started) and, with `autoplay`, lets the built-in player play it.
 // A level that does not exist ends the run as failed.
 void StartLevelFromCommandLine(int level, bool autoplay);
 

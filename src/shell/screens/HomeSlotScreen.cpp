@@ -51,8 +51,7 @@ void HomeSlotScreen::Show() {
 }
 
 void HomeSlotScreen::OnClickPlay() {
-  if (!standIns_) standIns_ = GameObject::Create("LevelStandIns");
   int level = std::max(1, TBM::Player::Instance().theHighestLevel);
-  if (!EnterLevelWithStandIns(level, *standIns_) && !EnterLevelWithStandIns(1, *standIns_)) return;
+  if (!EnterLevel(level) && !EnterLevel(1)) return;
   Hide();
 }

@@ -19,5 +19,4 @@ class HomeSlotScreen : public BaseScreen {
 
  private:
   engine::Ref<engine::ui::Button> play_, random_, bot_;
-  engine::Ref<engine::GameObject> standIns_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The short rising texts ("+1", "+3") shown where something was hit.
 #include <string>
+#include <vector>
 
 #include "foundation/SingleInstance.h"
 #include "platform/Engine.h"
@@ -12,8 +13,9 @@ class FloatingText : public engine::Component {
  public:
   engine::Ref<engine::Animator> animator;
   std::string damageText;
-  // Without an animator the text rises `rise` units and fades over `lifetime` seconds itself.
-  float lifetime = 0.8f;
+  // Without an animator the text rises `rise` units over `lifetime` seconds itself,
+  // fading out over the second half.
+  float lifetime = 0.6f;
   float rise = 1.2f;
 
   void SetText(const std::string& text);
@@ -36,13 +38,19 @@ class FloatingTextController : public SingleInstance<FloatingTextController> {
   engine::PrefabRef popupText;
   engine::Ref<engine::Transform> canvas;
 
-  // A copy of the template at the world position of `location`, showing `text`.
+  // A copy of the template at the world position of `location`, showing `text`; a text
+  // that would cover one still rising there goes above it instead.
   FloatingText* CreateFloatingText(const std::string& text, const engine::Transform& location);
 
+  // How close two texts may start, and how far a new one steps up from one in its place (world units).
+  float minimumSpacing = 0.75f;
 
   static void Describe(engine::Fields<FloatingTextController>& f) {
-    f.Field("popupText", &FloatingTextController::popupText).Field("canvas", &FloatingTextController::canvas);
+    f.Field("popupText", &FloatingTextController::popupText)
+        .Field("canvas", &FloatingTextController::canvas)
+        .Field("minimumSpacing", &FloatingTextController::minimumSpacing);
   }
 
  private:
+  std::vector<engine::Ref<FloatingText>> _live;
 };
