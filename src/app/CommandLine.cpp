@@ -22,6 +22,7 @@ std::string UsageText() {
          "  --assets DIR     where catalogues, scenes and art are read from\n"
          "  --seed N         fix the random sequence\n"
          "  --offline        behave as if there were no network\n"
+         "  --server ADDRESS  the shared backend to use (http://host:port) instead of the built-in one\n"
          "  --level N        start simple level N (in the Main scene)\n"
          "  --now \"YYYY-MM-DD HH:MM\"  the local date and time the game starts at\n"
          "  --autoplay       a built-in player plays the level and reports how it went\n"
@@ -54,6 +55,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.verbose = true;
     } else if (a == "--offline") {
       o.offline = true;
+    } else if (a == "--server") {
+      if (!value(v)) return r;
+      if ((v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) || v.find_first_of(" \t\r\n") != std::string::npos) {
+        r.error = "--server needs an address like http://host:port, not '" + v + "'";
+        return r;
+      }
+      o.server = v;
     } else if (a == "--autoplay") {
       o.autoplay = true;
     } else if (a == "--level") {

@@ -18,6 +18,7 @@ struct CommandLine {
   std::optional<uint64_t> seed;
   bool verbose = false;
   bool offline = false;  // the network counts as unreachable
+  std::string server;    // a shared backend ("http://host:port"); empty: the configured or embedded one
   std::optional<int> level;  // start this simple level at once
   bool autoplay = false;     // a built-in player plays
   engine::WindowRenderer renderer = engine::WindowRenderer::Auto;  // how the window draws

@@ -21,6 +21,7 @@
 #include "gameplay/weapons/Shooter.h"
 #include "gameplay/weapons/Thrower.h"
 #include "gameplay/weapons/Weapon.h"
+#include "online/leaderboards/LeaderBoardController.h"
 #include "platform/Engine.h"
 #include "platform/animation/MediaComponents.h"
 #include "app/demos/LanguageDemo.h"
@@ -77,6 +78,7 @@ void RegisterComponents() {
   engine::RegisterRenderComponents();
 
   ComponentRegistry::Register<LocalizationManager>("LocalizationManager");
+  ComponentRegistry::Register<LeaderBoardController>("LeaderBoardController");
   ComponentRegistry::Register<LocalizedText>("LocalizedText");
   ComponentRegistry::Register<LocalizedMesh>("LocalizedMesh");
   ComponentRegistry::Register<LocalizationImage>("LocalizationImage");

@@ -1,0 +1,232 @@
+#include "online/leaderboards/LeaderBoardController.h"
+
+#include <filesystem>
+#include <random>
+
+#include "foundation/Dispatcher.h"
+#include "foundation/Provided.h"
+#include "online/backend/OnlineServer.h"
+#include "online/leaderboards/BoardScreen.h"
+#include "services/configuration/GameConfiguration.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kShownRows = 10;
+
+std::string RandomHex(int bytes) {
+  std::random_device device;
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < bytes; ++i) {
+    unsigned v = device() & 0xFF;
+    out += digits[v >> 4];
+    out += digits[v & 15];
+  }
+  return out;
+}
+
+// Completions run on the main thread; the dispatcher is made when the scene has none.
+std::function<void(std::function<void()>)> MainThreadQueue() {
+  Dispatcher* dispatcher = Dispatcher::Find();
+  if (!dispatcher) {
+    GameObject* holder = GameObject::Create("Dispatcher");
+    DontDestroyOnLoad(*holder);
+    dispatcher = holder->AddComponent<Dispatcher>();
+  }
+  return [dispatcher](std::function<void()> action) { dispatcher->Enqueue(std::move(action)); };
+}
+
+}  // namespace
+
+LeaderBoardController& LeaderBoardController::Instance() { return FindOrMake("LeaderBoardController", true); }
+
+void LeaderBoardController::Awake() {
+  const GameConfiguration& config = GameConfiguration::Current();
+  _topLevelLeaderboardID = config.topLevelLeaderboardID;
+  _topScoreLeaderboardID = config.topScoreLeaderboardID;
+  _bossFightLeaderboardID = config.bossFightLeaderboardID;
+
+  BackendConfig backend;
+  backend.baseUrl = OnlineServer::BackendUrl();
+  // The games-service identity keeps its session apart from the player's account.
+  if (!Application::dataFolderReadOnly()) {
+    std::filesystem::path folder = std::filesystem::path(Application::persistentDataPath()) / "games-service";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!ec) backend.dataDir = folder.string();
+  }
+  backend.post = MainThreadQueue();
+  _client = std::make_unique<BackendClient>(std::move(backend));
+  Provided<LeaderBoards>::Provide(*this, this);
+}
+
+void LeaderBoardController::Start() { StartRoutine(StartLater()); }
+
+engine::Routine LeaderBoardController::StartLater() {
+  co_await WaitForSeconds(1.0f);
+  Init();
+}
+
+void LeaderBoardController::OnDestroy() {
+  Provided<LeaderBoards>::Withdraw(*this);
+  _client.reset();  // pending completions arrive as Cancelled and find no controller
+}
+
+void LeaderBoardController::Init() {
+  Log::Debug(Format("Games service '{0}' at '{1}'", GameConfiguration::Current().gamesServiceClientId,
+                    OnlineServer::BackendUrl()));
+  Authentication(nullptr);
+}
+
+bool LeaderBoardController::Authenticated() const { return _client && _client->CurrentUser().SignedIn(); }
+
+void LeaderBoardController::Authentication(std::function<void(bool)> onComplete) {
+  if (Authenticated()) {
+    RestartLoadImage();
+    if (onComplete) onComplete(true);
+    return;
+  }
+  Ref<LeaderBoardController> self(this);
+  auto answered = [self, onComplete](bool success) {
+    if (onComplete) onComplete(success);
+    if (LeaderBoardController* c = self.Get()) c->RestartLoadImage();
+  };
+  if (!OnlineServer::Reachable()) {
+    Log::Debug("Games service sign-in failed: " + std::string(kOfflineMessage));
+    answered(false);
+    return;
+  }
+  // A first sign-in makes the games-service identity; the password is not kept,
+  // the session file carries the sign-in from then on.
+  const std::string id = RandomHex(8);
+  _client->SignUp("player-" + id + "@games.tabbymunch.invalid", RandomHex(16),
+                  [self, answered, id](BackendResult r, BackendUser) {
+                    LeaderBoardController* c = self.Get();
+                    if (!c || !r.ok()) {
+                      Log::Debug("Games service sign-in failed: " + r.message);
+                      answered(false);
+                      return;
+                    }
+                    c->_client->SetGamesPlayer("Tabby " + id.substr(0, 4), "", [](BackendResult) {});
+                    answered(true);
+                  });
+}
+
+void LeaderBoardController::Post(const std::string& board, int64_t value) {
+  if (Authenticated()) {
+    _client->PostScore(board, value, [](BackendResult, int64_t) {});
+    return;
+  }
+  Ref<LeaderBoardController> self(this);
+  Authentication([self, board, value](bool success) {
+    LeaderBoardController* c = self.Get();
+    if (success && c) c->_client->PostScore(board, value, [](BackendResult, int64_t) {});
+  });
+}
+
+void LeaderBoardController::SendScore(int score) { Post(_topScoreLeaderboardID, score); }
+void LeaderBoardController::SendTopLevel(int level) { Post(_topLevelLeaderboardID, level); }
+void LeaderBoardController::SendBossFight(int fight) { Post(_bossFightLeaderboardID, fight); }
+
+void LeaderBoardController::ShowLeaderBoard() {
+  Ref<LeaderBoardController> self(this);
+  auto show = [self] {
+    LeaderBoardController* c = self.Get();
+    if (!c) return;
+    struct Pending {
+      std::vector<ShownBoard> boards;
+      int left = 3;
+    };
+    auto pending = std::make_shared<Pending>();
+    for (auto [id, key] : {std::pair{&c->_topScoreLeaderboardID, "Leaderboard_TopScore"},
+                           std::pair{&c->_topLevelLeaderboardID, "Leaderboard_TopLevel"},
+                           std::pair{&c->_bossFightLeaderboardID, "Leaderboard_BossFight"}}) {
+      ShownBoard b;
+      b.id = *id;
+      b.titleKey = key;
+      pending->boards.push_back(std::move(b));
+    }
+    for (size_t i = 0; i < pending->boards.size(); ++i) {
+      c->_client->GetBoard(pending->boards[i].id, kShownRows, [pending, i](BackendResult r, Board rows) {
+        pending->boards[i].answered = r.ok();
+        pending->boards[i].rows = std::move(rows);
+        if (--pending->left == 0) Provided<BoardScreen>::Get().ShowBoards(pending->boards);
+      });
+    }
+  };
+  if (Authenticated()) {
+    show();
+    return;
+  }
+  Authentication([show](bool success) {
+    if (success) show();
+  });
+}
+
+void LeaderBoardController::GetImageForServer(std::function<void(const std::string&, Texture)> onComplete) {
+  Log::Info(ImageReady ? "GetImageForServer 3" : "GetImageForServer 2");
+  _onGetImage = std::move(onComplete);
+  RestartLoadImage();
+}
+
+LeaderBoardController::Texture LeaderBoardController::GetSprite(Texture texture) {
+  if (texture) _avatarSprite = std::move(texture);
+  return _avatarSprite;
+}
+
+void LeaderBoardController::RestartLoadImage() {
+  if (_loadImageRunning) StopRoutine(_loadImage);
+  _loadImageRunning = true;
+  ReadIdentity();
+  _loadImage = StartRoutine(LoadImage());
+}
+
+// The games-service name and picture address of the signed-in player.
+void LeaderBoardController::ReadIdentity() {
+  if (!Authenticated()) return;
+  Ref<LeaderBoardController> self(this);
+  _client->GetGamesPlayer([self](BackendResult r, std::string name, std::string imageUrl) {
+    LeaderBoardController* c = self.Get();
+    if (!c || !r.ok()) return;
+    c->_userName = std::move(name);
+    c->_imageUrl = std::move(imageUrl);
+  });
+}
+
+engine::Routine LeaderBoardController::LoadImage() {
+  Log::Info("LoadImage - 1");
+  Texture current = _imageLoaded;
+  co_await WaitForSeconds(5.0f);
+  co_await WaitUntil([this] { return ChekImageURL(); });
+  Log::Info("LoadImage - url not null");
+  co_await WaitForEndOfFrame();
+  // The engine decodes no downloaded pictures yet: the current picture is the one known.
+  Log::Info("LoadImage - 2");
+  float countdown = 60.0f;
+  for (;;) {
+    if (current && !current->empty()) {
+      Log::Info("LoadImage - stop");
+      co_await WaitForSeconds(2.0f);
+      _imageLoaded = current;
+      ImageReady = true;
+      co_await WaitForSeconds(2.0f);
+      break;
+    }
+    countdown -= 0.2f;
+    co_await WaitForSeconds(0.2f);
+    if (countdown <= 0) {
+      ImageReady = true;
+      co_await WaitForSeconds(2.0f);
+      break;
+    }
+  }
+  if (_onGetImage) {
+    auto answer = std::move(_onGetImage);
+    _onGetImage = nullptr;
+    answer(_userName, current);
+    Log::Info("LoadImage - 3");
+  }
+  _loadImageRunning = false;
+}
