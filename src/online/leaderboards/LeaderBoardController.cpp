@@ -109,20 +109,31 @@ void LeaderBoardController::Authentication(std::function<void(bool)> onComplete)
                       answered(false);
                       return;
                     }
+                    Log::Debug("Games service sign-in: signed in");
                     c->_client->SetGamesPlayer("Tabby " + id.substr(0, 4), "", [](BackendResult) {});
                     answered(true);
                   });
 }
 
+// The outcome is only logged: a failed report is not retried.
+void LeaderBoardController::Report(const std::string& board, int64_t value) {
+  _client->PostScore(board, value, [board, value](BackendResult r, int64_t best) {
+    if (r.ok())
+      Log::Debug(Format("Leaderboard '{0}': posted {1}, best {2}", board, value, best));
+    else
+      Log::Debug(Format("Leaderboard '{0}': posting {1} failed: {2}", board, value, r.message));
+  });
+}
+
 void LeaderBoardController::Post(const std::string& board, int64_t value) {
   if (Authenticated()) {
-    _client->PostScore(board, value, [](BackendResult, int64_t) {});
+    Report(board, value);
     return;
   }
   Ref<LeaderBoardController> self(this);
   Authentication([self, board, value](bool success) {
     LeaderBoardController* c = self.Get();
-    if (success && c) c->_client->PostScore(board, value, [](BackendResult, int64_t) {});
+    if (success && c) c->Report(board, value);
   });
 }
 

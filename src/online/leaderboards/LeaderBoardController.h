@@ -54,6 +54,7 @@ class LeaderBoardController
   engine::Routine LoadImage();
   void RestartLoadImage();
   void Post(const std::string& board, int64_t value);
+  void Report(const std::string& board, int64_t value);
   void ReadIdentity();
 
   std::unique_ptr<engine::BackendClient> _client;

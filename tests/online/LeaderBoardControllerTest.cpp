@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "fixtures/TestSupport.h"
+#include "gameplay/level/GameManager.h"
+#include "online/LeaderBoardsSupport.h"
+#include "shell/player/Player.h"
+
+namespace {
+
+using boards_test::BoardsTest;
+
+int64_t OwnValue(const engine::Board& b) { return b.own ? b.own->value : -1; }
+
+TEST_F(BoardsTest, LevelSavePostsEachValueOnceAndTheBoardKeepsTheBest) {
+  StartBackend();
+  LoadMain();
+  testing_support::LogCapture log;
+  const GameConfiguration& config = GameConfiguration::Current();
+  GameManager& manager = *GameManager::Instance();
+  TBM::Player& player = TBM::Player::Instance();
+  player.score = 40;
+  player.level = 3;
+  // A won level saves when it is decided and again when its screen closes.
+  manager.OnBossDefeated();
+  manager.StopGameProcess();
+  ASSERT_TRUE(Await([&] { return log.Count("Leaderboard '" + config.bossFightLeaderboardID + "': posted") == 1; }));
+  ASSERT_TRUE(Await([&] { return log.Count("Leaderboard '" + config.topScoreLeaderboardID + "': posted") == 1; }));
+  ASSERT_TRUE(Await([&] { return log.Count("Leaderboard '" + config.topLevelLeaderboardID + "': posted") == 1; }));
+  EXPECT_EQ(OwnValue(Read(config.topScoreLeaderboardID)), 40);
+  EXPECT_EQ(OwnValue(Read(config.topLevelLeaderboardID)), 3);
+  EXPECT_EQ(OwnValue(Read(config.bossFightLeaderboardID)), player.bossFight);
+
+  // A lower run posts only the bosses defeated; the board keeps the best score.
+  log.Clear();
+  player.score = 20;
+  manager.OnBossDefeated();
+  manager.StopGameProcess();
+  ASSERT_TRUE(Await([&] { return log.Count("Leaderboard '" + config.bossFightLeaderboardID + "': posted") == 1; }));
+  Frames(30);
+  EXPECT_EQ(log.Count("Leaderboard '" + config.topScoreLeaderboardID + "'"), 0);
+  EXPECT_EQ(OwnValue(Read(config.topScoreLeaderboardID)), 40);
+  EXPECT_EQ(OwnValue(Read(config.bossFightLeaderboardID)), player.bossFight);
+}
+
+TEST_F(BoardsTest, FirstPostSignsInFirst) {
+  StartBackend();
+  LoadMain();
+  testing_support::LogCapture log;
+  LeaderBoardController& controller = Controller();
+  ASSERT_FALSE(controller.Authenticated());  // before the start-up sign-in
+  controller.SendScore(12);
+  ASSERT_TRUE(Await([&] { return log.Has("posted 12"); }));
+  EXPECT_TRUE(controller.Authenticated());
+  int signedIn = -1, posted = -1;
+  for (size_t i = 0; i < log.lines().size(); ++i) {
+    if (signedIn < 0 && log.lines()[i].text.find("signed in") != std::string::npos) signedIn = int(i);
+    if (posted < 0 && log.lines()[i].text.find("posted 12") != std::string::npos) posted = int(i);
+  }
+  EXPECT_GE(signedIn, 0);
+  EXPECT_LT(signedIn, posted);
+  EXPECT_EQ(OwnValue(Read(controller._topScoreLeaderboardID)), 12);
+}
+
+TEST_F(BoardsTest, TheGameStartsSignedInNextRun) {
+  StartBackend();
+  LoadMain();
+  ASSERT_TRUE(Await([&] { return Controller().Authenticated(); }));  // the start-up sign-in, a second in
+  const std::string uid = Controller().client()->CurrentUser().uid;
+  engine_.reset();
+  RestartWithAssets(engine::Application::DefaultAssetsPath());
+  OnlineServer::Use(backend_->BaseUrl());
+  LoadMain();
+  ASSERT_TRUE(Await([&] { return Controller().Authenticated(); }));
+  EXPECT_EQ(Controller().client()->CurrentUser().uid, uid);
+}
+
+struct OfflineCase {
+  const char* name;
+  bool reachable;
+  const char* server;  // nullptr: the test's backend; "": no backend this run
+};
+
+class OfflineBoardsTest : public BoardsTest, public ::testing::WithParamInterface<OfflineCase> {};
+
+TEST_P(OfflineBoardsTest, SignInFailsAndNothingIsPosted) {
+  StartBackend();
+  if (GetParam().server) OnlineServer::Use(GetParam().server);
+  engine::Device::SetNetworkReachable(GetParam().reachable);
+  LoadMain();
+  testing_support::LogCapture log;
+  LeaderBoardController& controller = Controller();
+  std::optional<bool> answer;
+  controller.Authentication([&](bool ok) { answer = ok; });
+  ASSERT_TRUE(Await([&] { return answer.has_value(); }));
+  EXPECT_FALSE(*answer);
+  controller.SendScore(99);
+  controller.ShowLeaderBoard();
+  Frames(120);
+  EXPECT_FALSE(controller.Authenticated());
+  EXPECT_FALSE(log.Has("posted"));
+  EXPECT_FALSE(log.Has("LeaderboardScreen.Show"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Offline, OfflineBoardsTest,
+                         ::testing::Values(OfflineCase{"NoNetwork", false, nullptr},
+                                           OfflineCase{"NoBackend", true, ""},
+                                           OfflineCase{"BackendGone", true, "http://127.0.0.1:1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

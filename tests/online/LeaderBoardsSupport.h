@@ -1,0 +1,64 @@
+#pragma once
+// The Main scene with a backend the test runs in-process on loopback, the way
+// the game's embedded default runs it.
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "fixtures/GameFixture.h"
+#include "online/backend/OnlineServer.h"
+#include "online/leaderboards/LeaderBoardController.h"
+#include "platform/device/Device.h"
+#include "server/backend/Backend.h"
+#include "services/configuration/GameConfiguration.h"
+
+namespace boards_test {
+
+class BoardsTest : public testing_support::GameTest {
+ protected:
+  void StartBackend() {
+    const GameConfiguration& config = GameConfiguration::Current();
+    backend::BackendSettings s;
+    s.hashOpsLimit = 1;
+    s.hashMemLimit = 8192;
+    s.workerThreads = 4;
+    s.boards = {config.topScoreLeaderboardID, config.topLevelLeaderboardID, config.bossFightLeaderboardID};
+    backend_ = std::make_unique<backend::Backend>(s);
+    backend_->Start();
+    OnlineServer::Use(backend_->BaseUrl());
+  }
+  void TearDown() override {
+    engine_.reset();  // the game's clients go before the server they speak to
+    backend_.reset();
+  }
+  LeaderBoardController& Controller() { return LeaderBoardController::Instance(); }
+
+  // Plays frames until `done` holds, giving the network real time.
+  template <typename F>
+  bool Await(F done, double seconds = 10) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      engine_->Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  // The board as the game's games-service client reads it.
+  engine::Board Read(const std::string& board) {
+    bool answered = false;
+    engine::Board rows;
+    Controller().client()->GetBoard(board, 10, [&](engine::BackendResult r, engine::Board b) {
+      EXPECT_TRUE(r.ok()) << r.message;
+      rows = std::move(b);
+      answered = true;
+    });
+    EXPECT_TRUE(Await([&] { return answered; }));
+    return rows;
+  }
+
+  std::unique_ptr<backend::Backend> backend_;
+};
+
+}  // namespace boards_test
