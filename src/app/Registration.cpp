@@ -22,12 +22,14 @@
 #include "gameplay/weapons/Thrower.h"
 #include "gameplay/weapons/Weapon.h"
 #include "online/leaderboards/LeaderBoardController.h"
+#include "online/screens/LeaderboardScreen.h"
 #include "platform/Engine.h"
 #include "platform/animation/MediaComponents.h"
 #include "app/demos/LanguageDemo.h"
 #include "app/demos/AnimationDemo.h"
 #include "app/demos/LevelScreensDemo.h"
 #include "app/demos/PopupDemoScene.h"
+#include "app/demos/BoardsDemoScene.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/physics/PhysicsRegistration.h"
 #include "platform/render/RenderRegistration.h"
@@ -69,6 +71,7 @@ void RegisterScenes() {
   engine::ui::RegisterUiDemoScene();
   RegisterPopupDemoScene();
   RegisterLevelScreensDemo();
+  RegisterBoardsDemoScene();
 }
 
 void RegisterComponents() {
@@ -79,6 +82,7 @@ void RegisterComponents() {
 
   ComponentRegistry::Register<LocalizationManager>("LocalizationManager");
   ComponentRegistry::Register<LeaderBoardController>("LeaderBoardController");
+  ComponentRegistry::Register<LeaderboardScreen>("LeaderboardScreen");
   ComponentRegistry::Register<LocalizedText>("LocalizedText");
   ComponentRegistry::Register<LocalizedMesh>("LocalizedMesh");
   ComponentRegistry::Register<LocalizationImage>("LocalizationImage");

@@ -29,6 +29,15 @@ TEST_F(BoardsTest, LevelSavePostsEachValueOnceAndTheBoardKeepsTheBest) {
   EXPECT_EQ(OwnValue(Read(config.topScoreLeaderboardID)), 40);
   EXPECT_EQ(OwnValue(Read(config.topLevelLeaderboardID)), 3);
   EXPECT_EQ(OwnValue(Read(config.bossFightLeaderboardID)), player.bossFight);
+  // The three posts of one save share one sign-in: one player on every board.
+  EXPECT_EQ(log.Count("signed in"), 1);
+  const std::string uid = Controller().client()->CurrentUser().uid;
+  for (const std::string& board : {config.topScoreLeaderboardID, config.topLevelLeaderboardID,
+                                   config.bossFightLeaderboardID}) {
+    const engine::Board read = Read(board);
+    ASSERT_EQ(read.entries.size(), 1u) << board;
+    EXPECT_EQ(read.entries[0].uid, uid) << board;
+  }
 
   // A lower run posts only the bosses defeated; the board keeps the best score.
   log.Clear();

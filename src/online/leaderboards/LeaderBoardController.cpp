@@ -88,34 +88,37 @@ void LeaderBoardController::Authentication(std::function<void(bool)> onComplete)
     if (onComplete) onComplete(true);
     return;
   }
-  Ref<LeaderBoardController> self(this);
-  auto answered = [self, onComplete](bool success) {
-    if (onComplete) onComplete(success);
-    if (LeaderBoardController* c = self.Get()) c->RestartLoadImage();
-  };
   if (!OnlineServer::Reachable()) {
     Log::Debug("Games service sign-in failed: " + std::string(kOfflineMessage));
-    answered(false);
+    if (onComplete) onComplete(false);
+    RestartLoadImage();
     return;
   }
+  // Posts made together (a level save) share one sign-in.
+  _signInWaiting.push_back(std::move(onComplete));
+  if (_signInWaiting.size() > 1) return;
+  Ref<LeaderBoardController> self(this);
   // A first sign-in makes the games-service identity; the password is not kept,
   // the session file carries the sign-in from then on.
   const std::string id = RandomHex(8);
   _client->SignUp("player-" + id + "@games.tabbymunch.invalid", RandomHex(16),
-                  [self, answered, id](BackendResult r, BackendUser) {
+                  [self, id](BackendResult r, BackendUser) {
                     LeaderBoardController* c = self.Get();
-                    if (!c || !r.ok()) {
+                    if (!c) return;
+                    if (r.ok()) {
+                      Log::Debug("Games service sign-in: signed in");
+                      c->_client->SetGamesPlayer("Tabby " + id.substr(0, 4), "", [](BackendResult) {});
+                    } else {
                       Log::Debug("Games service sign-in failed: " + r.message);
-                      answered(false);
-                      return;
                     }
-                    Log::Debug("Games service sign-in: signed in");
-                    c->_client->SetGamesPlayer("Tabby " + id.substr(0, 4), "", [](BackendResult) {});
-                    answered(true);
+                    auto waiting = std::move(c->_signInWaiting);
+                    c->_signInWaiting.clear();
+                    for (auto& done : waiting)
+                      if (done) done(r.ok());
+                    if (LeaderBoardController* again = self.Get()) again->RestartLoadImage();
                   });
 }
 
-// The outcome is only logged: a failed report is not retried.
 void LeaderBoardController::Report(const std::string& board, int64_t value) {
   _client->PostScore(board, value, [board, value](BackendResult r, int64_t best) {
     if (r.ok())

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/SingleInstance.h"
 #include "online/leaderboards/LeaderBoards.h"
@@ -59,6 +60,7 @@ class LeaderBoardController
 
   std::unique_ptr<engine::BackendClient> _client;
   bool _loadImageRunning = false;
+  std::vector<std::function<void(bool)>> _signInWaiting;  // answered by the sign-in in flight
   std::string _userName;  // the games-service name of the local player
   std::string _imageUrl;  // the games-service picture address
 };
