@@ -14,9 +14,9 @@ EmbeddedBackend::EmbeddedBackend(const std::string& shared) {
   }
   const GameConfiguration& config = GameConfiguration::Current();
   if (!config.serverAddress.empty()) return;
-  // Another game holds the data folder: the online parts answer offline.
+  // Another game holds the data folder (or it is read-only): the online parts answer offline.
   if (engine::Application::dataFolderReadOnly()) {
-    engine::Log::Warning("The data folder is in use by another game: playing offline");
+    engine::Log::Warning("The data folder cannot be written: the built-in backend is not started, playing offline");
     return;
   }
   backend::BackendSettings settings;

@@ -31,6 +31,8 @@ TEST(CommandLineTest, UnderstandsEveryOption) {
   EXPECT_EQ(ParseCommandLine({}).options.renderer, engine::WindowRenderer::Auto);
   EXPECT_EQ(ParseCommandLine({"--renderer", "soft"}).options.renderer, engine::WindowRenderer::Soft);
   EXPECT_EQ(ParseCommandLine({"--renderer", "gpu"}).options.renderer, engine::WindowRenderer::Gpu);
+  EXPECT_EQ(ParseCommandLine({"--server", "http://10.0.0.5:8710"}).options.server, "http://10.0.0.5:8710");
+  EXPECT_EQ(ParseCommandLine({}).options.server, "");
 }
 
 TEST(GameProgramTest, StartsAtTheLogoAndReachesTheMainScene) {
@@ -60,6 +62,9 @@ TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
       {{"--ads", "always"}, "--ads needs ready, none, fail or skip, not 'always'"},
       {{"--renderer"}, "--renderer needs a value"},
       {{"--renderer", "opengl"}, "--renderer needs auto, soft or gpu, not 'opengl'"},
+      {{"--server"}, "--server needs a value"},
+      {{"--server", "10.0.0.5:8710"}, "--server needs an address like http://host:port, not '10.0.0.5:8710'"},
+      {{"--server", "http://a b"}, "--server needs an address like http://host:port"},
   };
   for (auto& c : cases) {
     ParseResult r = ParseCommandLine(c.args);
