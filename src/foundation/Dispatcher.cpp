@@ -18,7 +18,9 @@ void Dispatcher::Enqueue(engine::Routine routine) {
   executionQueue.push_back({nullptr, std::move(routine)});
 }
 
-void Dispatcher::Enqueue(std::function<void()> action) {
+void Dispatcher::Enqueue(std::function<void()> action) { Post(std::move(action)); }
+
+void Dispatcher::Post(std::function<void()> action) {
   std::lock_guard lock(queueLock);
   executionQueue.push_back({std::move(action), {}});
 }

@@ -18,6 +18,8 @@ class Dispatcher : public SingleInstance<Dispatcher, Second::IsIgnored, Survives
   // Safe from any thread.
   void Enqueue(engine::Routine routine);
   void Enqueue(std::function<void()> action);
+  // As Enqueue, for a worker that may outlive the dispatcher object.
+  static void Post(std::function<void()> action);
 
   void Awake() override;
   void Update() override;

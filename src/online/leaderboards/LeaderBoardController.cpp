@@ -29,13 +29,12 @@ std::string RandomHex(int bytes) {
 
 // Completions run on the main thread; the dispatcher is made when the scene has none.
 std::function<void(std::function<void()>)> MainThreadQueue() {
-  Dispatcher* dispatcher = Dispatcher::Find();
-  if (!dispatcher) {
+  if (!Dispatcher::Exists()) {
     GameObject* holder = GameObject::Create("Dispatcher");
     DontDestroyOnLoad(*holder);
-    dispatcher = holder->AddComponent<Dispatcher>();
+    holder->AddComponent<Dispatcher>();
   }
-  return [dispatcher](std::function<void()> action) { dispatcher->Enqueue(std::move(action)); };
+  return [](std::function<void()> action) { Dispatcher::Post(std::move(action)); };
 }
 
 }  // namespace
