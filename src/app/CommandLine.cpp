@@ -57,7 +57,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.offline = true;
     } else if (a == "--server") {
       if (!value(v)) return r;
-      if ((v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) || v.find_first_of(" \t\r\n") != std::string::npos) {
+      const bool web = v.rfind("http://", 0) == 0 || v.rfind("https://", 0) == 0;
+      if (!web || v.find_first_of(" \t\r\n") != std::string::npos) {
         r.error = "--server needs an address like http://host:port, not '" + v + "'";
         return r;
       }

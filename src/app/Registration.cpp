@@ -22,6 +22,7 @@
 #include "gameplay/weapons/Thrower.h"
 #include "gameplay/weapons/Weapon.h"
 #include "online/leaderboards/LeaderBoardController.h"
+#include "online/leaderboards/LeaderboardAndroid.h"
 #include "online/screens/LeaderboardScreen.h"
 #include "platform/Engine.h"
 #include "platform/animation/MediaComponents.h"
@@ -82,6 +83,7 @@ void RegisterComponents() {
 
   ComponentRegistry::Register<LocalizationManager>("LocalizationManager");
   ComponentRegistry::Register<LeaderBoardController>("LeaderBoardController");
+  ComponentRegistry::Register<LeaderboardAndroid>("LeaderboardAndroid");
   ComponentRegistry::Register<LeaderboardScreen>("LeaderboardScreen");
   ComponentRegistry::Register<LocalizedText>("LocalizedText");
   ComponentRegistry::Register<LocalizedMesh>("LocalizedMesh");

@@ -4,6 +4,8 @@
 
 #include "fixtures/TestSupport.h"
 #include "online/LeaderBoardsSupport.h"
+#include "online/leaderboards/LeaderboardAndroid.h"
+#include "online/leaderboards/SerializedObjects.h"
 #include "online/screens/LeaderboardScreen.h"
 
 namespace {
@@ -40,6 +42,27 @@ TEST_F(BoardsTest, TheBoardsScreenShowsTheRowsAndOwnRankItRead) {
   screen->Hide();
   EXPECT_FALSE(screen->shown());
   EXPECT_FALSE(Has(lines, "The board could not be read"));
+}
+
+TEST_F(BoardsTest, TheStandaloneOpenerSignsInAndShowsTheBoards) {
+  StartBackend();
+  LoadMain();
+  LeaderboardScreen* screen = LeaderboardScreen::Instance();
+  ASSERT_NE(screen, nullptr);
+  engine::GameObject::Create("Opener")->AddComponent<LeaderboardAndroid>();
+  ASSERT_TRUE(Await([&] { return screen->shown(); }));
+  EXPECT_TRUE(Controller().Authenticated());
+  EXPECT_TRUE(Has(screen->ShownLines(), "You: not on this board yet"));
+}
+
+TEST(LeaderboardObjectTest, ReadsTheScoreAsDecimalText) {
+  using Assets::Scripts::SerializedObject::LeaderboardObject;
+  const struct {
+    const char* text;
+    int32_t score;
+  } cases[] = {{"40", 40}, {"-7", -7}, {"", 0}, {"12x", 0}, {"99999999999", 0}, {" 5", 0}};
+  for (const auto& c : cases) EXPECT_EQ(LeaderboardObject(3, "Tabby", c.text).Score, c.score) << c.text;
+  EXPECT_EQ(LeaderboardObject(3, "Tabby", "1").Rank, 3);
 }
 
 }  // namespace
