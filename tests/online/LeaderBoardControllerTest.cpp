@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/TestSupport.h"
+#include "platform/core/Time.h"
 #include "gameplay/level/GameManager.h"
 #include "online/LeaderBoardsSupport.h"
 #include "shell/player/Player.h"
@@ -115,5 +116,60 @@ INSTANTIATE_TEST_SUITE_P(Offline, OfflineBoardsTest,
                                            OfflineCase{"NoBackend", true, ""},
                                            OfflineCase{"BackendGone", true, "http://127.0.0.1:1"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST_F(BoardsTest, TwoPictureRequestsGetOneAnswerToTheSecondAfterTheWaits) {
+  StartBackend();
+  LoadMain();
+  testing_support::LogCapture log;
+  LeaderBoardController& controller = Controller();
+  std::optional<bool> signedIn;
+  controller.Authentication([&](bool ok) { signedIn = ok; });
+  ASSERT_TRUE(Await([&] { return signedIn.has_value(); }));
+  ASSERT_TRUE(*signedIn);
+  bool set = false;
+  controller.client()->SetGamesPlayer("Whiskers", "https://pictures.example/whiskers.png",
+                                      [&](engine::BackendResult r) { set = r.ok(); });
+  ASSERT_TRUE(Await([&] { return set; }));
+
+  int first = 0, second = 0;
+  std::string name;
+  controller.GetImageForServer([&](const std::string&, LeaderBoardController::Texture) { ++first; });
+  const double asked = engine::Time::time();
+  controller.GetImageForServer([&](const std::string& n, LeaderBoardController::Texture) {
+    ++second;
+    name = n;
+  });
+  EXPECT_TRUE(log.Has("GetImageForServer 2"));
+  ASSERT_TRUE(RunUntil([&] { return second > 0; }, 60 * 80));
+  EXPECT_GE(engine::Time::time() - asked, 5.0 + 2.0 + 2.0);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(name, "Whiskers");
+  EXPECT_TRUE(controller.ChekImageURL());
+  EXPECT_TRUE(controller.ImageReady);
+  EXPECT_TRUE(log.Has("LoadImage - url not null"));
+  EXPECT_TRUE(log.Has("LoadImage - 3"));
+  Frames(60 * 5);
+  EXPECT_EQ(second, 1);
+
+  log.Clear();
+  controller.GetImageForServer(nullptr);
+  EXPECT_TRUE(log.Has("GetImageForServer 3"));
+}
+
+TEST_F(BoardsTest, WithoutAPictureAddressNoAnswerComes) {
+  StartBackend();
+  LoadMain();
+  LeaderBoardController& controller = Controller();
+  ASSERT_TRUE(Await([&] { return controller.Authenticated(); }));
+  int answers = 0;
+  controller.GetImageForServer([&](const std::string&, LeaderBoardController::Texture) { ++answers; });
+  Frames(60 * 80);
+  EXPECT_FALSE(controller.ChekImageURL());
+  EXPECT_EQ(answers, 0);
+}
 
 }  // namespace
