@@ -21,6 +21,7 @@
 #include "gameplay/weapons/Shooter.h"
 #include "gameplay/weapons/Thrower.h"
 #include "gameplay/weapons/Weapon.h"
+#include "multiplayer/RoomConnector.h"
 #include "platform/Engine.h"
 #include "platform/animation/MediaComponents.h"
 #include "app/demos/LanguageDemo.h"
@@ -139,4 +140,6 @@ void RegisterComponents() {
   ComponentRegistry::Register<Boss>("Boss");
   ComponentRegistry::Register<BrokenDishes>("BrokenDishes");
   ComponentRegistry::Register<BossChallangeParents>("BossChallangeParents");
+
+  ComponentRegistry::Register<RoomConnector>("RoomConnector");
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/EmbeddedRooms.h"
 #include "app/Registration.h"
 #include "gameplay/level/LevelEntry.h"
 #include "platform/Engine.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     engine::Log::Info(engine::Format("Tabbymunch {0}: scene '{1}', {2} frames", engine::Application::version(),
                                      cl.scene, frames));
     GameConfiguration::Current();  // read at launch, so a broken file is reported at once
+    EmbeddedRooms embeddedRooms(GameConfiguration::Current());
     std::string firstError;
     int listener = engine::Log::AddListener([&firstError](engine::LogLevel level, const std::string& text) {
       if (level == engine::LogLevel::Error && firstError.empty()) firstError = text;
