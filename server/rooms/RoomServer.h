@@ -20,6 +20,7 @@
 
 #include "platform/rooms/NetHost.h"
 #include "platform/rooms/Protocol.h"
+#include "server/rooms/NodeDirectory.h"
 #include "server/rooms/RateLimit.h"
 #include "server/rooms/RoomServerSettings.h"
 #include "server/rooms/ServerRoom.h"
@@ -40,6 +41,9 @@ class RoomServer {
   // Serves until `stop` is set (checked every few milliseconds).
   void Run(const std::atomic<bool>& stop);
   void StartInBackground();
+  // After Open, before serving: reports to the game's directory of room servers and
+  // takes the nodes and their lobby rooms from it. `settings.self.port` 0 is this port.
+  void JoinDirectory(DirectorySettings settings);
   void Stop();
 
   size_t peerCount() const { return peerCount_; }
@@ -92,6 +96,8 @@ class RoomServer {
   void CleanUp(const std::string& roomName);
   void ExpireInactive(Clock::time_point now);
   void SendRoomLists(Clock::time_point now);
+  void ExchangeDirectory(Clock::time_point now);
+  rooms::Array NodeList() const;
   void AcceptVerified();
   void Verifier();
 
@@ -112,6 +118,11 @@ class RoomServer {
   std::set<std::string> dirtyLobbies_;
   Clock::time_point lastRoomLists_;
   Clock::time_point lastSweep_;
+  std::unique_ptr<NodeDirectory> directory_;
+  uint64_t directoryVersion_ = 0;
+  std::vector<DirectoryNode> otherNodes_;  // the directory's nodes but this one
+  std::vector<rooms::RoomNode> allNodes_;
+  Clock::time_point lastPublish_;
   std::atomic<size_t> peerCount_{0};
   std::atomic<size_t> roomCount_{0};
 

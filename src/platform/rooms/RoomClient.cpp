@@ -8,6 +8,24 @@
 #include "platform/rooms/WireCodec.h"
 
 namespace rooms {
+
+namespace {
+// [[address, port], ...]; nothing when any entry is broken.
+std::optional<std::vector<RoomNode>> ReadNodeList(const Value& value) {
+  const Array* list = value.Get<Array>();
+  if (!list || list->size() > 256) return std::nullopt;
+  std::vector<RoomNode> nodes;
+  for (const Value& v : *list) {
+    const Array* entry = v.Get<Array>();
+    if (!entry || entry->size() != 2) return std::nullopt;
+    const std::string* address = ArgString(*entry, 0);
+    std::optional<int64_t> port = ArgInt(*entry, 1);
+    if (!address || address->empty() || !port || *port < 1 || *port > 65535) return std::nullopt;
+    nodes.push_back({*address, uint16_t(*port)});
+  }
+  return nodes;
+}
+}  // namespace
 namespace {
 constexpr const char* kTag = "[Rooms] ";
 }
@@ -187,9 +205,14 @@ void RoomClient::HandleRoomLink(const HostEvent& event) {
         // Verified by the room's node: now the join that waited for it.
         ok = !link.ready;
         link.ready = true;
-        Bytes join;
+        // The room belongs to our lobby there too, so that node lists it in the lobby.
+        Bytes lobby, join;
+        if (ok && !lobby_.empty() && EncodeFrame(uint8_t(Op::JoinLobby), {lobby_}, lobby))
+          link.host->Send(link.peer, lobby);
         if (ok && EncodeFrame(uint8_t(Op::JoinRoom), std::exchange(link.pendingJoin, {}), join))
           link.host->Send(link.peer, join);
+      } else if (ok && (Op(frame->op) == Op::LobbyJoined || Op(frame->op) == Op::RoomList)) {
+        // The lobby as that node sees it: the game has its own lobby and list already.
       } else if (ok) {
         ok = HandleFrame(event.bytes.data(), event.bytes.size());
         // Out of the room: its link has done its work.
@@ -233,6 +256,12 @@ bool RoomClient::HandleOp(Op op, const Array& a) {
     case Op::Welcome: {
       const std::string* uid = ArgString(a, 0);
       if (!uid || state_ != State::Authenticating) return false;
+      // The room servers that share the game, when there are several.
+      if (a.size() > 1) {
+        auto nodes = ReadNodeList(a[1]);
+        if (!nodes) return false;
+        if (!nodes->empty()) nodes_ = std::move(*nodes);
+      }
       userId_ = *uid;
       state_ = State::Connected;
       Notify([](RoomListener& l) { l.OnConnected(); });

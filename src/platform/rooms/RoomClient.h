@@ -71,8 +71,10 @@ class RoomClient {
   // The room servers that share the game, the connected one among them. A room lives on
   // the node its name places it on (PlaceRoom); one on another node is reached over a
   // second link of its own, with no second OnConnected or OnJoinedLobby. Empty (the
-  // default): every room is on the connected server.
+  // default): every room is on the connected server. A server that knows the game's
+  // directory of nodes sends it at connect, replacing these.
   void SetRoomNodes(std::vector<RoomNode> nodes) { nodes_ = std::move(nodes); }
+  const std::vector<RoomNode>& roomNodes() const { return nodes_; }
 
   // Custom wire types: values of an unregistered code are neither sent nor accepted.
   void RegisterType(uint8_t code, TypeCheck check);
