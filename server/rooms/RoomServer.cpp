@@ -162,7 +162,12 @@ bool RoomServer::Dispatch(Peer& peer, Op op, const Array& args) {
 bool RoomServer::OnHello(Peer& peer, const Array& args) {
   const std::string* version = rooms::ArgString(args, 0);
   const std::string* token = rooms::ArgString(args, 1);
-  if (!version || !token || args.size() != 2 || peer.stage != Stage::Hello) return false;
+  if (!version || !token || args.size() < 2 || args.size() > 3 || peer.stage != Stage::Hello) return false;
+  if (args.size() == 3) {
+    auto methods = rooms::MethodTable::Read(args[2], settings_.maxNameLength);
+    if (!methods) return false;
+    peer.methods = std::move(*methods);
+  }
   if (*version != settings_.appVersion) {
     Drop(peer.id, DisconnectCause::VersionMismatch,
          "app version \"" + *version + "\", this server serves \"" + settings_.appVersion + "\"");

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/rooms/MethodTable.h"
 #include "platform/rooms/NetHost.h"
 #include "platform/rooms/Protocol.h"
 #include "server/rooms/NodeDirectory.h"
@@ -64,6 +65,7 @@ class RoomServer {
     RateLimit messages;
     RateLimit bytes;
     RateLimit creations;
+    rooms::MethodTable methods;  // the codes this connection gave at connect
   };
   struct Verified {
     rooms::PeerId peer;

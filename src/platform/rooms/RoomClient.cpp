@@ -152,7 +152,7 @@ void RoomClient::Handle(const HostEvent& event) {
   switch (event.type) {
     case HostEvent::Type::Connected:
       state_ = State::Authenticating;
-      Send(Op::Hello, {settings_.appVersion, settings_.token});
+      Send(Op::Hello, HelloArgs());
       return;
     case HostEvent::Type::Disconnected: {
       DisconnectCause cause = DisconnectCause(event.data);
@@ -178,7 +178,7 @@ void RoomClient::HandleRoomLink(const HostEvent& event) {
   switch (event.type) {
     case HostEvent::Type::Connected: {
       Bytes frame;
-      if (EncodeFrame(uint8_t(Op::Hello), {settings_.appVersion, settings_.token}, frame))
+      if (EncodeFrame(uint8_t(Op::Hello), HelloArgs(), frame))
         link.host->Send(link.peer, frame);
       return;
     }
@@ -263,6 +263,7 @@ bool RoomClient::HandleOp(Op op, const Array& a) {
         if (!nodes->empty()) nodes_ = std::move(*nodes);
       }
       userId_ = *uid;
+      methods_ = proposedMethods_;
       state_ = State::Connected;
       Notify([](RoomListener& l) { l.OnConnected(); });
       return true;
@@ -409,7 +410,7 @@ bool RoomClient::HandleOp(Op op, const Array& a) {
     case Op::CallDelivered: {
       auto sender = ArgPlayer(a, 0);
       auto view = ArgInt(a, 1);
-      const std::string* method = ArgString(a, 2);
+      const std::string* method = a.size() > 2 ? methods_.Decode(a[2]) : nullptr;
       const Array* args = ArgArray(a, 3);
       if (!sender || !view || !method || !args) return false;
       if (!CheckTypesIn(*args)) {
@@ -549,7 +550,23 @@ bool RoomClient::SendRemoteCall(int32_t viewId, const std::string& method, CallT
                                 const Array& args) {
   if (!InRoom()) return NotReady("a remote call");
   if (!CheckTypesOut(args)) return false;
-  return SendToRoom(Op::RemoteCall, {viewId, method, int8_t(target), args});
+  return SendToRoom(Op::RemoteCall, {CompactInteger(viewId), methods_.Encode(method), int8_t(target), args});
+}
+
+bool RoomClient::SetMethodNames(std::vector<std::string> names) {
+  auto table = MethodTable::Make(std::move(names));
+  if (!table) {
+    engine::Log::Error(std::string(kTag) + "the method names are not a usable table");
+    return false;
+  }
+  proposedMethods_ = std::move(*table);
+  return true;
+}
+
+Array RoomClient::HelloArgs() const {
+  Array hello{settings_.appVersion, settings_.token};
+  if (!proposedMethods_.empty()) hello.push_back(proposedMethods_.ToValue());
+  return hello;
 }
 
 bool RoomClient::Instantiate(const std::string& templateName, const std::array<float, 3>& position,
