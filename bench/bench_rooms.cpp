@@ -20,8 +20,7 @@ rooms::Array ProgressCall() {
           rooms::Array{0.5f}};
 }
 
-void BM_EncodeRemoteCall(benchmark::State& state) {
-  rooms::Array call = ProgressCall();
+void EncodeCall(benchmark::State& state, const rooms::Array& call) {
   rooms::Bytes frame;
   for (auto _ : state) {
     frame.clear();
@@ -31,20 +30,13 @@ void BM_EncodeRemoteCall(benchmark::State& state) {
   state.counters["frame_bytes"] = double(frame.size());
   state.counters["payload_bytes"] = 4;  // the one float
 }
+
+void BM_EncodeRemoteCall(benchmark::State& state) { EncodeCall(state, ProgressCall()); }
 BENCHMARK(BM_EncodeRemoteCall);
 
 // The same call with the method as the code the connection agreed on.
 void BM_EncodeCodedRemoteCall(benchmark::State& state) {
-  rooms::Array call{rooms::CompactInteger(1), int8_t(0), int8_t(rooms::CallTarget::Others),
-                    rooms::Array{0.5f}};
-  rooms::Bytes frame;
-  for (auto _ : state) {
-    frame.clear();
-    rooms::EncodeFrame(uint8_t(rooms::Op::RemoteCall), call, frame);
-    benchmark::DoNotOptimize(frame.data());
-  }
-  state.counters["frame_bytes"] = double(frame.size());
-  state.counters["payload_bytes"] = 4;  // the one float
+  EncodeCall(state, {rooms::CompactInteger(1), int8_t(0), int8_t(rooms::CallTarget::Others), rooms::Array{0.5f}});
 }
 BENCHMARK(BM_EncodeCodedRemoteCall);
 

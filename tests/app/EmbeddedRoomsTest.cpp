@@ -17,6 +17,11 @@ namespace {
 
 using namespace testing_support;
 
+struct Count {
+  int n = 0;
+  void Raised() { ++n; }
+};
+
 class EmbeddedRoomsTest : public EngineTest {
  protected:
   ~EmbeddedRoomsTest() override {
@@ -60,14 +65,10 @@ TEST_F(EmbeddedRoomsTest, WithNoRoomServerConfiguredTheGameMeetsInItsOwnRoomServ
 
   RoomConnector* connector = Connector("NetworkScene connector");
   ASSERT_EQ(connector->client(), &rooms::RoomService::Of(engine()).client());
-  int joined = 0;
-  struct Count {
-    int* n;
-    void Joined() { ++*n; }
-  } count{&joined};
-  connector->JoinedRoom.Add(&count, &Count::Joined);
+  Count joined;
+  connector->JoinedRoom.Add(&joined, &Count::Raised);
   Enter(*connector, "friend alice");
-  EXPECT_EQ(joined, 1);
+  EXPECT_EQ(joined.n, 1);
   EXPECT_EQ(connector->client()->userId(), "alice");
   EXPECT_GE(backend.requests(), 1);
 
@@ -96,14 +97,10 @@ TEST_F(EmbeddedRoomsTest, WithNoBackendToAskTheConnectionFailsWithItsEvent) {
   EmbeddedRooms embedded(configuration);
   rooms::RoomService::SetTokenSource([] { return std::string("token-alice"); });
   RoomConnector* connector = Connector("NetworkScene connector");
-  int failed = 0;
-  struct Count {
-    int* n;
-    void Failed() { ++*n; }
-  } count{&failed};
-  connector->ConnectFailed.Add(&count, &Count::Failed);
+  Count failed;
+  connector->ConnectFailed.Add(&failed, &Count::Raised);
   connector->Connect();
-  EXPECT_TRUE(FramesUntil([&] { return failed == 1; }));
+  EXPECT_TRUE(FramesUntil([&] { return failed.n == 1; }));
   EXPECT_FALSE(connector->client()->IsConnected());
 }
 
