@@ -8,9 +8,11 @@
 
 #include "app/EmbeddedRooms.h"
 #include "fixtures/FakeBackendVerify.h"
+#include "fixtures/GameFixture.h"
 #include "fixtures/TestSupport.h"
 #include "multiplayer/RoomConnector.h"
 #include "platform/rooms/RoomService.h"
+#include "platform/storage/DataFolder.h"
 #include "services/configuration/GameConfiguration.h"
 
 namespace {
@@ -124,6 +126,19 @@ TEST_F(EmbeddedRoomsTest, AConfiguredRoomServerIsUsedAndNoneStarted) {
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "is not HOST:PORT"), c.known ? 0 : 1) << c.address;
   }
   rooms::RoomService::SetEndpoint({});
+}
+
+class EmbeddedRoomsReadOnlyTest : public GameTest {};
+
+TEST_F(EmbeddedRoomsReadOnlyTest, NotStartedWhenAnotherGameHasTheDataFolder) {
+  engine::DataFolder otherGame(dataDir_.string());
+  ASSERT_TRUE(engine::Application::dataFolderReadOnly());
+  rooms::RoomService::SetEndpoint({});
+  LogCapture log;
+  EmbeddedRooms embedded{GameConfiguration()};
+  EXPECT_FALSE(embedded.running());
+  EXPECT_FALSE(rooms::RoomService::Endpoint().Known());
+  EXPECT_TRUE(log.Has("another game has the data folder"));
 }
 
 }  // namespace
