@@ -8,6 +8,7 @@
 
 #include "multiplayer/SerializeUtils.h"
 #include "platform/core/Log.h"
+#include "platform/rooms/MethodTable.h"
 #include "platform/rooms/RoomClient.h"
 #include "platform/rooms/WireCodec.h"
 #include "server/rooms/RoomServer.h"
@@ -19,8 +20,7 @@ rooms::Array ProgressCall() {
           rooms::Array{0.5f}};
 }
 
-void BM_EncodeRemoteCall(benchmark::State& state) {
-  rooms::Array call = ProgressCall();
+void EncodeCall(benchmark::State& state, const rooms::Array& call) {
   rooms::Bytes frame;
   for (auto _ : state) {
     frame.clear();
@@ -30,7 +30,15 @@ void BM_EncodeRemoteCall(benchmark::State& state) {
   state.counters["frame_bytes"] = double(frame.size());
   state.counters["payload_bytes"] = 4;  // the one float
 }
+
+void BM_EncodeRemoteCall(benchmark::State& state) { EncodeCall(state, ProgressCall()); }
 BENCHMARK(BM_EncodeRemoteCall);
+
+// The same call with the method as the code the connection agreed on.
+void BM_EncodeCodedRemoteCall(benchmark::State& state) {
+  EncodeCall(state, {rooms::CompactInteger(1), int8_t(0), int8_t(rooms::CallTarget::Others), rooms::Array{0.5f}});
+}
+BENCHMARK(BM_EncodeCodedRemoteCall);
 
 void BM_DecodeRemoteCall(benchmark::State& state) {
   rooms::Bytes frame;
@@ -74,6 +82,7 @@ bool Spin(rooms::RoomClient& a, rooms::RoomClient& b, F done) {
 
 // One call from one player to the other through the server, waited for before the
 // next: the time a call spends on loopback, in the server and in both clients.
+// Argument 1: the method travels as a code of the connection's table.
 void BM_RelayOneCall(benchmark::State& state) {
   engine::Log::SetConsoleLevel(engine::LogLevel::Error);
   roomserver::RoomServerSettings settings;
@@ -84,6 +93,10 @@ void BM_RelayOneCall(benchmark::State& state) {
   if (!server.Open(&error)) return state.SkipWithError(error.c_str());
   server.StartInBackground();
   rooms::RoomClient a, b;
+  if (state.range(0)) {
+    a.SetMethodNames({"OnOpponetCatchProgress"});
+    b.SetMethodNames({"OnOpponetCatchProgress"});
+  }
   Counter seen;
   b.AddListener(&seen);
   a.Connect({"127.0.0.1", server.port(), "1", "a"});
@@ -107,7 +120,7 @@ void BM_RelayOneCall(benchmark::State& state) {
       double(a.bytesSent() + b.bytesSent() - bytesBefore) / double(std::max<int64_t>(sent, 1));
   server.Stop();
 }
-BENCHMARK(BM_RelayOneCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RelayOneCall)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

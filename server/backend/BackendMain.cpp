@@ -18,7 +18,8 @@ int Usage(FILE* to) {
                "  --listen   address to serve on (default 127.0.0.1:8710; port 0 picks one)\n"
                "  --data     folder of the store (default ./backend-data)\n"
                "  --rules    access rules of the tree (default: the built-in rules)\n"
-               "  --config   JSON settings: hash cost, token lifetimes, boards, Facebook test users\n"
+               "  --config   JSON settings: hash cost, token lifetimes, boards, Facebook test users,\n"
+               "             serverSecret (the room servers' shared secret for their directory)\n"
                "Serves plain HTTP; put a TLS-terminating reverse proxy in front of it for the internet.\n");
   return to == stdout ? 0 : 2;
 }

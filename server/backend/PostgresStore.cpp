@@ -35,6 +35,8 @@ CREATE TABLE IF NOT EXISTS scores(board TEXT NOT NULL, uid TEXT NOT NULL, value 
 CREATE INDEX IF NOT EXISTS scores_rank ON scores(board, value);
 CREATE TABLE IF NOT EXISTS games_players(uid TEXT PRIMARY KEY, display_name TEXT NOT NULL, image_url TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS challenges(challenger TEXT PRIMARY KEY, challenged TEXT NOT NULL, at BIGINT NOT NULL);
+CREATE TABLE IF NOT EXISTS room_nodes(address TEXT NOT NULL, port BIGINT NOT NULL, lobby_rooms TEXT NOT NULL,
+  expires BIGINT NOT NULL, PRIMARY KEY(address, port));
 )sql";
 
 struct Param {
@@ -315,6 +317,22 @@ class PostgresStore : public Store {
     Result r = db_.Run("SELECT display_name, image_url FROM games_players WHERE uid=$1", {P(uid)});
     if (!r.Rows()) return std::nullopt;
     return GamesPlayer{r.Text(0, 0), r.Text(0, 1)};
+  }
+
+  void PutRoomNode(const RoomNodeRecord& n) override {
+    std::lock_guard lock(mutex_);
+    db_.Run("INSERT INTO room_nodes VALUES($1,$2,$3,$4) ON CONFLICT(address, port) DO UPDATE SET"
+            " lobby_rooms=excluded.lobby_rooms, expires=excluded.expires",
+            {P(n.address), P(n.port), P(n.lobbyRooms), P(n.expires)});
+  }
+  std::vector<RoomNodeRecord> LiveRoomNodes(int64_t now) override {
+    std::lock_guard lock(mutex_);
+    db_.Run("DELETE FROM room_nodes WHERE expires<=$1", {P(now)});
+    Result r = db_.Run("SELECT address, port, lobby_rooms, expires FROM room_nodes"
+                       " ORDER BY address COLLATE \"C\", port", {});
+    std::vector<RoomNodeRecord> out;
+    for (int i = 0; i < r.Rows(); ++i) out.push_back({r.Text(i, 0), r.Int(i, 1), r.Text(i, 2), r.Int(i, 3)});
+    return out;
   }
 
   void SetChallenge(const std::string& challenger, const std::string& challenged, int64_t at) override {

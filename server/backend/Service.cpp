@@ -83,6 +83,7 @@ Response Service::Handle(const Request& req) {
   std::string rest;
   try {
     if (p == "/v1/token/verify") return VerifyToken(req);
+    if (p == "/v1/rooms/nodes") return RoomNodes(req);
     if (under("/v1/accounts/", rest)) return Accounts(req, rest);
     if (p == "/v1/db" || under("/v1/db/", rest)) return Tree(req, rest);
     if (under("/v1/storage/", rest)) return Storage(req, rest);

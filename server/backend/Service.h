@@ -65,6 +65,7 @@ class Service {
   Response Refresh(const Request& req, const Json& body);
   Response SessionAnswer(const UserRecord& user, const std::string& session);
   Response VerifyToken(const Request& req);
+  Response RoomNodes(const Request& req);
 
   Response Tree(const Request& req, const std::string& pathText);
   Response TreeListen(const Request& req, const TreePath& path, const Auth& auth);

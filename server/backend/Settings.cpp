@@ -17,7 +17,7 @@ std::string LoadSettingsFile(const std::string& path, BackendSettings& s) {
   if (!j) return path + ": " + error;
   if (!OnlyMembers(*j, {"hashOpsLimit", "hashMemLimit", "maxConcurrentHashes", "idTokenSeconds",
                         "refreshTokenSeconds", "maxConnections", "keepAliveSeconds", "workerThreads", "ioThreads",
-                        "boards", "facebookUsers", "facebookGraphUrl", "postgres"},
+                        "boards", "facebookUsers", "facebookGraphUrl", "postgres", "serverSecret", "roomNodeSeconds"},
                    error))
     return path + ": " + error;
   try {
@@ -34,6 +34,8 @@ std::string LoadSettingsFile(const std::string& path, BackendSettings& s) {
     num("workerThreads", s.workerThreads);
     num("ioThreads", s.ioThreads);
     if (j->contains("boards")) s.boards = (*j)["boards"].get<std::vector<std::string>>();
+    num("roomNodeSeconds", s.roomNodeSeconds);
+    if (j->contains("serverSecret")) s.serverSecret = (*j)["serverSecret"].get<std::string>();
     if (j->contains("postgres")) s.postgres = (*j)["postgres"].get<std::string>();
     if (j->contains("facebookGraphUrl")) s.facebookGraphUrl = (*j)["facebookGraphUrl"].get<std::string>();
     if (j->contains("facebookUsers")) {

@@ -39,6 +39,10 @@ struct BackendSettings {
   int requestTimeoutSeconds = 30;
   int keepAliveSeconds = 15;
   int challengeSeconds = 120;  // how long a written challenge allows its answers
+  // The secret room servers present to report in to the node directory; empty: the
+  // directory is closed. Set only from the settings file.
+  std::string serverSecret;
+  int roomNodeSeconds = 10;  // how long a room server's report holds
 
   // Leaderboard identifiers (configuration of the store account).
   std::vector<std::string> boards = {"topScore", "topLevel", "bossFight"};

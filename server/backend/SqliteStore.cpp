@@ -29,6 +29,8 @@ CREATE TABLE IF NOT EXISTS scores(board TEXT NOT NULL, uid TEXT NOT NULL, value 
 CREATE INDEX IF NOT EXISTS scores_rank ON scores(board, value);
 CREATE TABLE IF NOT EXISTS games_players(uid TEXT PRIMARY KEY, display_name TEXT NOT NULL, image_url TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS challenges(challenger TEXT PRIMARY KEY, challenged TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS room_nodes(address TEXT NOT NULL, port INTEGER NOT NULL, lobby_rooms TEXT NOT NULL,
+  expires INTEGER NOT NULL, PRIMARY KEY(address, port));
 )sql";
 
 // One prepared statement, reset and cleared when it goes out of scope.
@@ -262,6 +264,20 @@ class SqliteStore : public Store {
     s.Bind(1, uid);
     if (!s.Step()) return std::nullopt;
     return GamesPlayer{s.Text(0), s.Text(1)};
+  }
+
+  void PutRoomNode(const RoomNodeRecord& n) override {
+    std::lock_guard lock(mutex_);
+    Statement(db_, "INSERT OR REPLACE INTO room_nodes VALUES(?,?,?,?)")
+        .Bind(1, n.address).Bind(2, n.port).Bind(3, n.lobbyRooms).Bind(4, n.expires).Step();
+  }
+  std::vector<RoomNodeRecord> LiveRoomNodes(int64_t now) override {
+    std::lock_guard lock(mutex_);
+    Statement(db_, "DELETE FROM room_nodes WHERE expires<=?").Bind(1, now).Step();
+    Statement s(db_, "SELECT address, port, lobby_rooms, expires FROM room_nodes ORDER BY address, port");
+    std::vector<RoomNodeRecord> out;
+    while (s.Step()) out.push_back({s.Text(0), s.Int(1), s.Text(2), s.Int(3)});
+    return out;
   }
 
   void SetChallenge(const std::string& challenger, const std::string& challenged, int64_t at) override {

@@ -59,6 +59,16 @@ struct GamesPlayer {
   std::string imageUrl;
 };
 
+// A room server of the game as it last reported in: where players reach it, the
+// rooms its lobbies list (JSON text: {lobby: [[name, max, count, open], ...]}), and
+// until when that report holds (seconds since the epoch).
+struct RoomNodeRecord {
+  std::string address;
+  int64_t port = 0;
+  std::string lobbyRooms;
+  int64_t expires = 0;
+};
+
 class Store {
  public:
   virtual ~Store() = default;
@@ -108,6 +118,11 @@ class Store {
   // The last challenge a player wrote: whom, and when (seconds since the epoch).
   virtual void SetChallenge(const std::string& challenger, const std::string& challenged, int64_t at) = 0;
   virtual std::optional<std::pair<std::string, int64_t>> GetChallenge(const std::string& challenger) = 0;
+
+  // The directory of room servers: each reports in, replacing its last report.
+  virtual void PutRoomNode(const RoomNodeRecord& node) = 0;
+  // The nodes whose report still holds at `now`, by address and port; forgets the others.
+  virtual std::vector<RoomNodeRecord> LiveRoomNodes(int64_t now) = 0;
 
   // Stores shared by several backend nodes report what the others changed: tree
   // paths written and whether messages arrived. Called on a thread of the store.

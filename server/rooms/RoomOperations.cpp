@@ -1,4 +1,5 @@
 // What the room server does for each operation of a verified player.
+#include <cstdint>
 #include <utility>
 
 #include "platform/core/Log.h"
@@ -258,10 +259,11 @@ bool RoomServer::OnSetProperties(Peer& peer, const Array& args) {
 
 bool RoomServer::OnRemoteCall(Peer& peer, const Array& args) {
   auto view = rooms::ArgInt(args, 0);
-  const std::string* method = rooms::ArgString(args, 1);
+  const std::string* method = args.size() > 1 ? peer.methods.Decode(args[1]) : nullptr;
   auto target = rooms::ArgInt(args, 2);
   const Array* callArgs = rooms::ArgArray(args, 3);
-  if (!view || !method || !target || !callArgs || args.size() != 4 || *target < 0 || *target > 1)
+  if (!view || !method || !target || !callArgs || args.size() != 4 || *target < 0 || *target > 1 ||
+      *view < INT32_MIN || *view > INT32_MAX)
     return false;
   ServerRoom* room = RoomOf(peer);
   if (!room) return Refuse(peer, Op::RemoteCall, "not in a room"), true;
@@ -271,8 +273,14 @@ bool RoomServer::OnRemoteCall(Peer& peer, const Array& args) {
   if (!sceneView && !room->HasView(int32_t(*view)))
     return Refuse(peer, Op::RemoteCall, "no object with view " + std::to_string(*view)), true;
   bool toAll = rooms::CallTarget(*target) == rooms::CallTarget::All;
-  SendTo(room->ActivePeers(toAll ? 0 : peer.actor), Op::CallDelivered,
-         {rooms::PlayerRef{peer.actor}, int32_t(*view), *method, *callArgs});
+  // Each receiver gets the method by its own code, when it gave one.
+  Array delivered{rooms::PlayerRef{peer.actor}, rooms::CompactInteger(*view), rooms::Value(), *callArgs};
+  for (PeerId to : room->ActivePeers(toAll ? 0 : peer.actor)) {
+    auto it = peers_.find(to);
+    if (it == peers_.end()) continue;
+    delivered[2] = it->second.methods.Encode(*method);
+    Send(to, Op::CallDelivered, delivered);
+  }
   return true;
 }
 

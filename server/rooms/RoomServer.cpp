@@ -44,6 +44,11 @@ void RoomServer::Run(const std::atomic<bool>& stop) {
   while (!stop.load(std::memory_order_relaxed)) ServiceOnce(5);
 }
 
+void RoomServer::JoinDirectory(DirectorySettings settings) {
+  if (settings.self.port == 0) settings.self.port = port_;
+  directory_ = std::make_unique<NodeDirectory>(std::move(settings));
+}
+
 void RoomServer::StartInBackground() {
   stop_ = false;
   loop_ = std::thread([this] {
@@ -83,6 +88,7 @@ void RoomServer::ServiceOnce(uint32_t waitMs) {
       if (p.stage != Stage::Ready && now >= p.helloDeadline) late.push_back(id);
     for (PeerId id : late) Drop(id, DisconnectCause::DisconnectByServer, "did not say who it is in time");
   }
+  ExchangeDirectory(now);
   SendRoomLists(now);
   host_->Flush();
   peerCount_ = peers_.size();
@@ -156,7 +162,12 @@ bool RoomServer::Dispatch(Peer& peer, Op op, const Array& args) {
 bool RoomServer::OnHello(Peer& peer, const Array& args) {
   const std::string* version = rooms::ArgString(args, 0);
   const std::string* token = rooms::ArgString(args, 1);
-  if (!version || !token || args.size() != 2 || peer.stage != Stage::Hello) return false;
+  if (!version || !token || args.size() < 2 || args.size() > 3 || peer.stage != Stage::Hello) return false;
+  if (args.size() == 3) {
+    auto methods = rooms::MethodTable::Read(args[2], settings_.maxNameLength);
+    if (!methods) return false;
+    peer.methods = std::move(*methods);
+  }
   if (*version != settings_.appVersion) {
     Drop(peer.id, DisconnectCause::VersionMismatch,
          "app version \"" + *version + "\", this server serves \"" + settings_.appVersion + "\"");
@@ -215,7 +226,9 @@ void RoomServer::AcceptVerified() {
         }
         peer.stage = Stage::Ready;
         peer.userId = v.check.userId;
-        Send(peer.id, Op::Welcome, {peer.userId});
+        // The nodes that share the game, so the client places rooms as every node does.
+        if (allNodes_.empty()) Send(peer.id, Op::Welcome, {peer.userId});
+        else Send(peer.id, Op::Welcome, {peer.userId, rooms::Value(NodeList())});
         break;
       case TokenCheck::Outcome::Invalid:
         Drop(peer.id, DisconnectCause::InvalidAuthentication, "token refused: " + v.check.detail);
@@ -279,6 +292,17 @@ void RoomServer::SendRoomLists(Clock::time_point now) {
     if (it != lists.end() && room->visible && it->second.size() < settings_.maxListedRooms)
       it->second.push_back(rooms::RoomInfoRecord(room->Info()));
   }
+  // The lobby's rooms on the other nodes, as they last reported them.
+  for (const DirectoryNode& node : otherNodes_) {
+    for (auto& [lobby, list] : lists) {
+      auto remote = node.lobbies.find(lobby);
+      if (remote == node.lobbies.end()) continue;
+      for (const rooms::RoomInfo& info : remote->second) {
+        if (list.size() >= settings_.maxListedRooms) break;
+        list.push_back(rooms::RoomInfoRecord(info));
+      }
+    }
+  }
   for (auto& [lobby, list] : lists) {
     auto members = lobbyMembers_.find(lobby);
     if (members == lobbyMembers_.end()) continue;
@@ -286,6 +310,39 @@ void RoomServer::SendRoomLists(Clock::time_point now) {
            {rooms::Value(std::move(list))});
   }
   dirtyLobbies_.clear();
+}
+
+void RoomServer::ExchangeDirectory(Clock::time_point now) {
+  if (!directory_) return;
+  if (now - lastPublish_ >= std::chrono::milliseconds(200)) {
+    lastPublish_ = now;
+    LobbyRooms lobbies;
+    for (const auto& [name, room] : rooms_) {
+      if (!room->visible) continue;
+      auto& list = lobbies[room->lobby];
+      if (list.size() < settings_.maxListedRooms) list.push_back(room->Info());
+    }
+    directory_->Publish(std::move(lobbies));
+  }
+  uint64_t version = directory_->version();
+  if (version == directoryVersion_) return;
+  directoryVersion_ = version;
+  otherNodes_.clear();
+  allNodes_.clear();
+  for (DirectoryNode& node : directory_->Nodes()) {
+    allNodes_.push_back(node.node);
+    if (!(node.node == directory_->self())) otherNodes_.push_back(std::move(node));
+  }
+  // Every lobby's list may have changed with the other nodes' rooms.
+  for (const auto& [lobby, members] : lobbyMembers_)
+    if (!members.empty()) MarkLobby(lobby);
+}
+
+rooms::Array RoomServer::NodeList() const {
+  rooms::Array list;
+  for (const rooms::RoomNode& node : allNodes_)
+    list.push_back(rooms::Value(rooms::Array{rooms::Value(node.address), rooms::Value(int32_t(node.port))}));
+  return list;
 }
 
 }  // namespace roomserver

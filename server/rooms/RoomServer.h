@@ -18,8 +18,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/rooms/MethodTable.h"
 #include "platform/rooms/NetHost.h"
 #include "platform/rooms/Protocol.h"
+#include "server/rooms/NodeDirectory.h"
 #include "server/rooms/RateLimit.h"
 #include "server/rooms/RoomServerSettings.h"
 #include "server/rooms/ServerRoom.h"
@@ -40,6 +42,9 @@ class RoomServer {
   // Serves until `stop` is set (checked every few milliseconds).
   void Run(const std::atomic<bool>& stop);
   void StartInBackground();
+  // After Open, before serving: reports to the game's directory of room servers and
+  // takes the nodes and their lobby rooms from it. `settings.self.port` 0 is this port.
+  void JoinDirectory(DirectorySettings settings);
   void Stop();
 
   size_t peerCount() const { return peerCount_; }
@@ -60,6 +65,7 @@ class RoomServer {
     RateLimit messages;
     RateLimit bytes;
     RateLimit creations;
+    rooms::MethodTable methods;  // the codes this connection gave at connect
   };
   struct Verified {
     rooms::PeerId peer;
@@ -92,6 +98,8 @@ class RoomServer {
   void CleanUp(const std::string& roomName);
   void ExpireInactive(Clock::time_point now);
   void SendRoomLists(Clock::time_point now);
+  void ExchangeDirectory(Clock::time_point now);
+  rooms::Array NodeList() const;
   void AcceptVerified();
   void Verifier();
 
@@ -112,6 +120,11 @@ class RoomServer {
   std::set<std::string> dirtyLobbies_;
   Clock::time_point lastRoomLists_;
   Clock::time_point lastSweep_;
+  std::unique_ptr<NodeDirectory> directory_;
+  uint64_t directoryVersion_ = 0;
+  std::vector<DirectoryNode> otherNodes_;  // the directory's nodes but this one
+  std::vector<rooms::RoomNode> allNodes_;
+  Clock::time_point lastPublish_;
   std::atomic<size_t> peerCount_{0};
   std::atomic<size_t> roomCount_{0};
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -22,7 +23,11 @@ const char* kUsage =
     "  --backend URL      the backend that checks players' tokens (required)\n"
     "  --app-version V    the game version this server serves (1)\n"
     "  --player-ttl-ms N  how long a player who left keeps its seat (120000)\n"
-    "  --max-peers N      connections at most, up to 4095 (4000)\n";
+    "  --max-peers N      connections at most, up to 4095 (4000)\n"
+    "  --secret-file F    the room servers' shared secret (first line of F): report to the\n"
+    "                     backend's directory of room servers and share the game's rooms\n"
+    "  --public-address A where players reach this server, for the directory (--address)\n"
+    "  --report-ms N      how often to report to the directory (1000)\n";
 
 int Fail(const std::string& line) {
   std::fprintf(stderr, "tabbymunch-server rooms: %s\n", line.c_str());
@@ -44,6 +49,8 @@ bool ReadNumber(const std::string& text, unsigned long max, unsigned long& out) 
 int RunRoomsCommand(int argc, char** argv) {
   RoomServerSettings settings;
   std::string backend;
+  std::string secretFile, publicAddress;
+  unsigned long reportMs = 1000;
   for (int i = 0; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--help") {
@@ -53,7 +60,13 @@ int RunRoomsCommand(int argc, char** argv) {
     if (i + 1 >= argc) return Fail("option " + arg + " needs a value (see --help)");
     std::string value = argv[++i];
     unsigned long n = 0;
-    if (arg == "--address") {
+    if (arg == "--secret-file") {
+      secretFile = value;
+    } else if (arg == "--public-address") {
+      publicAddress = value;
+    } else if (arg == "--report-ms") {
+      if (!ReadNumber(value, 600000, reportMs) || reportMs < 10) return Fail("--report-ms takes 10 to 600000");
+    } else if (arg == "--address") {
       settings.address = value;
     } else if (arg == "--port") {
       if (!ReadNumber(value, 65535, n)) return Fail("--port takes 0 to 65535, not " + value);
@@ -78,6 +91,16 @@ int RunRoomsCommand(int argc, char** argv) {
 
   RoomServer server(settings, std::make_shared<HttpTokenVerifier>(host, port));
   if (!server.Open(&error)) return Fail(error);
+  if (!secretFile.empty()) {
+    std::ifstream in(secretFile);
+    std::string secret;
+    if (!in || !std::getline(in, secret) || secret.empty())
+      return Fail("cannot read the shared secret from " + secretFile);
+    DirectorySettings directory{host, port, secret,
+                                {publicAddress.empty() ? settings.address : publicAddress, 0},
+                                std::chrono::milliseconds(reportMs)};
+    server.JoinDirectory(std::move(directory));
+  }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
   std::printf("rooms: listening on %s:%u\n", settings.address.c_str(), unsigned(server.port()));

@@ -21,6 +21,7 @@
 #include "gameplay/weapons/Shooter.h"
 #include "gameplay/weapons/Thrower.h"
 #include "gameplay/weapons/Weapon.h"
+#include "multiplayer/RoomConnector.h"
 #include "online/leaderboards/LeaderBoardController.h"
 #include "online/leaderboards/LeaderboardAndroid.h"
 #include "online/screens/LeaderboardScreen.h"
@@ -147,4 +148,6 @@ void RegisterComponents() {
   ComponentRegistry::Register<Boss>("Boss");
   ComponentRegistry::Register<BrokenDishes>("BrokenDishes");
   ComponentRegistry::Register<BossChallangeParents>("BossChallangeParents");
+
+  ComponentRegistry::Register<RoomConnector>("RoomConnector");
 }

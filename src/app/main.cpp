@@ -6,8 +6,10 @@
 
 #include "app/CommandLine.h"
 #include "app/EmbeddedBackend.h"
+#include "app/EmbeddedRooms.h"
 #include "app/Registration.h"
 #include "gameplay/level/LevelEntry.h"
+#include "online/backend/OnlineServer.h"
 #include "platform/Engine.h"
 #include "platform/data/SceneManager.h"
 #include "platform/device/Device.h"
@@ -80,6 +82,9 @@ int main(int argc, char** argv) {
                                      cl.scene, frames));
     GameConfiguration::Current();  // read at launch, so a broken file is reported at once
     EmbeddedBackend embedded(cl.server);
+    // The in-process room service checks players' tokens with whichever backend the game uses.
+    if (!OnlineServer::BackendUrl().empty()) EmbeddedRooms::SetBackendUrl(OnlineServer::BackendUrl());
+    EmbeddedRooms embeddedRooms(GameConfiguration::Current());
     std::string firstError;
     int listener = engine::Log::AddListener([&firstError](engine::LogLevel level, const std::string& text) {
       if (level == engine::LogLevel::Error && firstError.empty()) firstError = text;

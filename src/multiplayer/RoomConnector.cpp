@@ -2,6 +2,7 @@
 
 #include "multiplayer/SerializeUtils.h"
 #include "platform/core/Log.h"
+#include "platform/rooms/RoomService.h"
 
 using engine::Log;
 
@@ -57,6 +58,13 @@ class RoomConnector::Notifications : public rooms::RoomListener {
 RoomConnector::RoomConnector() = default;
 RoomConnector::~RoomConnector() { Unbind(); }
 
+void RoomConnector::Awake() {
+  if (client_) return;
+  rooms::RoomService& service = rooms::RoomService::Current();
+  Bind(service.client(), service.Settings(gameVersion));
+  engineClient_ = true;
+}
+
 void RoomConnector::OnDestroy() { Unbind(); }
 
 void RoomConnector::Unbind() {
@@ -67,6 +75,7 @@ void RoomConnector::Unbind() {
 void RoomConnector::Bind(rooms::RoomClient& client, rooms::ConnectionSettings settings) {
   Unbind();
   client_ = &client;
+  engineClient_ = false;
   settings_ = std::move(settings);
   if (!notifications_) notifications_ = std::make_unique<Notifications>(*this);
   client.AddListener(notifications_.get());
@@ -86,7 +95,9 @@ void RoomConnector::Connect() {
     ConnectFailed.Raise();
     return;
   }
-  rooms::ConnectionSettings settings = settings_;
+  // The token of the moment: the player may have signed in since the scene woke.
+  rooms::ConnectionSettings settings =
+      engineClient_ ? rooms::RoomService::Current().Settings(gameVersion) : settings_;
   settings.appVersion = gameVersion;
   client_->Connect(settings);
 }

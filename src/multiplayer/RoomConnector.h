@@ -36,7 +36,9 @@ class RoomConnector : public engine::Component {
   ~RoomConnector() override;
 
   // The room client this scene talks through and where it connects; the transport
-  // settings are applied to the client here, before any connection is made.
+  // settings are applied to the client here, before any connection is made. Unbound
+  // when it wakes, it binds to the engine's room client and connects to the game's
+  // room service with the signed-in player's token of the moment.
   void Bind(rooms::RoomClient& client, rooms::ConnectionSettings settings);
   rooms::RoomClient* client() const { return client_; }
 
@@ -50,6 +52,7 @@ class RoomConnector : public engine::Component {
   void OnLeftRoom();
 
  protected:
+  void Awake() override;
   void OnDestroy() override;
 
  private:
@@ -60,5 +63,6 @@ class RoomConnector : public engine::Component {
 
   rooms::RoomClient* client_ = nullptr;
   rooms::ConnectionSettings settings_;
+  bool engineClient_ = false;  // bound to the engine's room service
   std::unique_ptr<Notifications> notifications_;
 };

@@ -1,54 +1,27 @@
 // An acknowledged write survives a kill -9 of a real tabbymunch-server process.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <thread>
 
 #include "ServerTestSupport.h"
+#include "fixtures/ServerProcess.h"
 
 namespace server_test {
 namespace {
 
-// A running `tabbymunch-server backend` and the address it printed.
-class ServerProcess {
+// A running `tabbymunch-server backend` on a free port and the address it printed.
+class BackendProcess : public testing_support::ServerProcess {
  public:
-  ServerProcess(const std::string& dataDir, const std::string& config) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 1);
-      close(fds[0]);
-      close(fds[1]);
-      execl(TBM_SERVER_BINARY, TBM_SERVER_BINARY, "backend", "--listen", "127.0.0.1:0", "--data", dataDir.c_str(),
-            "--config", config.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while (out.find('\n') == std::string::npos && (n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, size_t(n));
-    close(fds[0]);
-    size_t at = out.find("http://");
-    if (at != std::string::npos) url_ = out.substr(at, out.find('\n', at) - at);
+  BackendProcess(const std::string& dataDir, const std::string& config)
+      : ServerProcess({"--listen", "127.0.0.1:0", "--data", dataDir, "--config", config}, "backend") {
+    std::string line = ReadLine();
+    size_t at = line.find("http://");
+    if (at != std::string::npos) url_ = line.substr(at);
   }
-  ~ServerProcess() { Kill(SIGTERM); }
   const std::string& url() const { return url_; }
-  int Kill(int sig) {
-    if (pid_ <= 0) return -1;
-    kill(pid_, sig);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = 0;
-    return status;
-  }
 
  private:
-  pid_t pid_ = 0;
   std::string url_;
 };
 
@@ -59,7 +32,7 @@ TEST(DurabilityTest, AnAcknowledgedWriteSurvivesKill9) {
   std::string data = dir.path() + "/data";
   std::string uid, token;
   {
-    ServerProcess server(data, config);
+    BackendProcess server(data, config);
     ASSERT_FALSE(server.url().empty()) << "the server printed its address";
     Reply up = Call("POST", server.url() + "/v1/accounts/signUp", R"({"email":"kill@example.com","password":"secret-1"})");
     ASSERT_EQ(up.status, 200);
@@ -72,7 +45,7 @@ TEST(DurabilityTest, AnAcknowledgedWriteSurvivesKill9) {
     int status = server.Kill(SIGKILL);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   }
-  ServerProcess again(data, config);
+  BackendProcess again(data, config);
   ASSERT_FALSE(again.url().empty());
   EXPECT_EQ(Call("GET", again.url() + "/v1/db/UserAnonymousCount").json(), 19);
   EXPECT_EQ(Call("GET", again.url() + "/v1/db/" + uid + "/UserName", "", token).json(), "Survivor");

@@ -37,6 +37,7 @@ struct Options {
   double callsPerSecond = 20;
   double seconds = 10;
   int threads = 4;
+  bool textMethods = false;  // 1: method names as text, as before the connection's codes
   double background = 0;  // seconds; not 0: the sleeping-phone scenario instead
 };
 
@@ -88,6 +89,7 @@ bool ReadArgs(int argc, char** argv, Options& o) {
     else if (a == "--seconds") o.seconds = v;
     else if (a == "--threads") o.threads = int(v);
     else if (a == "--background") o.background = v;
+    else if (a == "--text-methods") o.textMethods = v != 0;
     else return false;
   }
   return o.rooms > 0 && o.rooms <= 2000 && o.threads > 0 && o.seconds > 0 && o.callsPerSecond > 0 &&
@@ -100,7 +102,7 @@ int main(int argc, char** argv) {
   Options o;
   if (!ReadArgs(argc, argv, o)) {
     std::fprintf(stderr, "usage: tbm_roomload [--rooms 1..2000] [--calls-per-second R] "
-                         "[--seconds S] [--threads T] | --background S\n");
+                         "[--seconds S] [--threads T] [--text-methods 1] | --background S\n");
     return 2;
   }
   engine::Log::SetConsoleLevel(engine::LogLevel::Error);
@@ -133,6 +135,7 @@ int main(int argc, char** argv) {
         p->room = "load room " + std::to_string(r);
         p->latencies = &latencies;
         p->client.AddListener(p.get());
+        if (!o.textMethods) p->client.SetMethodNames({"OnOpponetCatchProgress"});
         players.push_back(std::move(p));
       }
     }

@@ -8,6 +8,24 @@
 #include "platform/rooms/WireCodec.h"
 
 namespace rooms {
+
+namespace {
+// [[address, port], ...]; nothing when any entry is broken.
+std::optional<std::vector<RoomNode>> ReadNodeList(const Value& value) {
+  const Array* list = value.Get<Array>();
+  if (!list || list->size() > 256) return std::nullopt;
+  std::vector<RoomNode> nodes;
+  for (const Value& v : *list) {
+    const Array* entry = v.Get<Array>();
+    if (!entry || entry->size() != 2) return std::nullopt;
+    const std::string* address = ArgString(*entry, 0);
+    std::optional<int64_t> port = ArgInt(*entry, 1);
+    if (!address || address->empty() || !port || *port < 1 || *port > 65535) return std::nullopt;
+    nodes.push_back({*address, uint16_t(*port)});
+  }
+  return nodes;
+}
+}  // namespace
 namespace {
 constexpr const char* kTag = "[Rooms] ";
 }
@@ -134,7 +152,7 @@ void RoomClient::Handle(const HostEvent& event) {
   switch (event.type) {
     case HostEvent::Type::Connected:
       state_ = State::Authenticating;
-      Send(Op::Hello, {settings_.appVersion, settings_.token});
+      Send(Op::Hello, HelloArgs());
       return;
     case HostEvent::Type::Disconnected: {
       DisconnectCause cause = DisconnectCause(event.data);
@@ -160,7 +178,7 @@ void RoomClient::HandleRoomLink(const HostEvent& event) {
   switch (event.type) {
     case HostEvent::Type::Connected: {
       Bytes frame;
-      if (EncodeFrame(uint8_t(Op::Hello), {settings_.appVersion, settings_.token}, frame))
+      if (EncodeFrame(uint8_t(Op::Hello), HelloArgs(), frame))
         link.host->Send(link.peer, frame);
       return;
     }
@@ -187,9 +205,14 @@ void RoomClient::HandleRoomLink(const HostEvent& event) {
         // Verified by the room's node: now the join that waited for it.
         ok = !link.ready;
         link.ready = true;
-        Bytes join;
+        // The room belongs to our lobby there too, so that node lists it in the lobby.
+        Bytes lobby, join;
+        if (ok && !lobby_.empty() && EncodeFrame(uint8_t(Op::JoinLobby), {lobby_}, lobby))
+          link.host->Send(link.peer, lobby);
         if (ok && EncodeFrame(uint8_t(Op::JoinRoom), std::exchange(link.pendingJoin, {}), join))
           link.host->Send(link.peer, join);
+      } else if (ok && (Op(frame->op) == Op::LobbyJoined || Op(frame->op) == Op::RoomList)) {
+        // The lobby as that node sees it: the game has its own lobby and list already.
       } else if (ok) {
         ok = HandleFrame(event.bytes.data(), event.bytes.size());
         // Out of the room: its link has done its work.
@@ -233,7 +256,14 @@ bool RoomClient::HandleOp(Op op, const Array& a) {
     case Op::Welcome: {
       const std::string* uid = ArgString(a, 0);
       if (!uid || state_ != State::Authenticating) return false;
+      // The room servers that share the game, when there are several.
+      if (a.size() > 1) {
+        auto nodes = ReadNodeList(a[1]);
+        if (!nodes) return false;
+        if (!nodes->empty()) nodes_ = std::move(*nodes);
+      }
       userId_ = *uid;
+      methods_ = proposedMethods_;
       state_ = State::Connected;
       Notify([](RoomListener& l) { l.OnConnected(); });
       return true;
@@ -380,7 +410,7 @@ bool RoomClient::HandleOp(Op op, const Array& a) {
     case Op::CallDelivered: {
       auto sender = ArgPlayer(a, 0);
       auto view = ArgInt(a, 1);
-      const std::string* method = ArgString(a, 2);
+      const std::string* method = a.size() > 2 ? methods_.Decode(a[2]) : nullptr;
       const Array* args = ArgArray(a, 3);
       if (!sender || !view || !method || !args) return false;
       if (!CheckTypesIn(*args)) {
@@ -520,7 +550,23 @@ bool RoomClient::SendRemoteCall(int32_t viewId, const std::string& method, CallT
                                 const Array& args) {
   if (!InRoom()) return NotReady("a remote call");
   if (!CheckTypesOut(args)) return false;
-  return SendToRoom(Op::RemoteCall, {viewId, method, int8_t(target), args});
+  return SendToRoom(Op::RemoteCall, {CompactInteger(viewId), methods_.Encode(method), int8_t(target), args});
+}
+
+bool RoomClient::SetMethodNames(std::vector<std::string> names) {
+  auto table = MethodTable::Make(std::move(names));
+  if (!table) {
+    engine::Log::Error(std::string(kTag) + "the method names are not a usable table");
+    return false;
+  }
+  proposedMethods_ = std::move(*table);
+  return true;
+}
+
+Array RoomClient::HelloArgs() const {
+  Array hello{settings_.appVersion, settings_.token};
+  if (!proposedMethods_.empty()) hello.push_back(proposedMethods_.ToValue());
+  return hello;
 }
 
 bool RoomClient::Instantiate(const std::string& templateName, const std::array<float, 3>& position,

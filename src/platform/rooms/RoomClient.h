@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rooms/MethodTable.h"
 #include "platform/rooms/NetHost.h"
 #include "platform/rooms/Protocol.h"
 #include "platform/rooms/RoomListener.h"
@@ -71,8 +72,15 @@ class RoomClient {
   // The room servers that share the game, the connected one among them. A room lives on
   // the node its name places it on (PlaceRoom); one on another node is reached over a
   // second link of its own, with no second OnConnected or OnJoinedLobby. Empty (the
-  // default): every room is on the connected server.
+  // default): every room is on the connected server. A server that knows the game's
+  // directory of nodes sends it at connect, replacing these.
   void SetRoomNodes(std::vector<RoomNode> nodes) { nodes_ = std::move(nodes); }
+  const std::vector<RoomNode>& roomNodes() const { return nodes_; }
+
+  // The remote call methods this game calls and answers to, in a fixed order; from the
+  // next connection on, each travels as a one-byte code. False when the list is not a
+  // usable table (more than 128, empty, too long or repeated names).
+  bool SetMethodNames(std::vector<std::string> names);
 
   // Custom wire types: values of an unregistered code are neither sent nor accepted.
   void RegisterType(uint8_t code, TypeCheck check);
@@ -101,6 +109,7 @@ class RoomClient {
     Array pendingJoin;       // the join to send once it is
   };
 
+  Array HelloArgs() const;
   bool Send(Op op, const Array& args);
   // Operations on the room go where the room is.
   bool SendToRoom(Op op, const Array& args);
@@ -136,6 +145,8 @@ class RoomClient {
   int32_t localActor_ = 0;
   JoinMode pendingJoin_ = JoinMode::Join;
   std::vector<RoomNode> nodes_;
+  MethodTable proposedMethods_;  // given at connect
+  MethodTable methods_;          // in use: the connection was accepted with them
   std::unique_ptr<RoomLink> roomLink_;
   std::vector<std::pair<uint8_t, TypeCheck>> types_;
   std::vector<RoomListener*> listeners_;

@@ -41,6 +41,7 @@ struct CurrentConfiguration {
 
 void GameConfiguration::Describe(engine::Fields<GameConfiguration>& f) {
   f.Field("serverAddress", &GameConfiguration::serverAddress)
+      .Field("roomServerAddress", &GameConfiguration::roomServerAddress)
       .Field("realtimeDatabaseUrl", &GameConfiguration::realtimeDatabaseUrl)
       .Field("storageBucketUrl", &GameConfiguration::storageBucketUrl)
       .Field("avatarUriPrefix", &GameConfiguration::avatarUriPrefix)

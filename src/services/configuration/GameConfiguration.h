@@ -15,6 +15,8 @@ struct GameConfiguration {
 
   // The backend and room service to use; empty runs both in-process on loopback.
   std::string serverAddress;
+  // The room service ("HOST:PORT", UDP); empty runs one in-process on loopback.
+  std::string roomServerAddress;
   std::string realtimeDatabaseUrl = "/database";
   std::string storageBucketUrl = "/storage";
   // Avatar addresses are this prefix + the storage path; absolute, ending in "/".

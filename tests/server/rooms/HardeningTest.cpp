@@ -96,6 +96,15 @@ TEST(RoomHardeningTest, ABrokenOversizedOrFloodingPeerIsDroppedWithItsCause) {
        DisconnectCause::InvalidAuthentication},
       {"a second hello", true, [](RawPeer& p) { p.SendFrame(Op::Hello, {"1", "token-other"}); },
        DisconnectCause::MalformedFrame},
+      {"a broken method table", false,
+       [](RawPeer& p) { p.SendFrame(Op::Hello, {"1", "token-mallory", rooms::Array{int32_t(3)}}); },
+       DisconnectCause::MalformedFrame},
+      {"a method table with a name twice", false,
+       [](RawPeer& p) { p.SendFrame(Op::Hello, {"1", "token-mallory", rooms::Array{"Ping", "Ping"}}); },
+       DisconnectCause::MalformedFrame},
+      {"a method code it never gave", true,
+       [](RawPeer& p) { p.SendFrame(Op::RemoteCall, {int32_t(1), int8_t(0), int8_t(0), rooms::Array{}}); },
+       DisconnectCause::MalformedFrame},
   };
   for (const Case& c : cases) {
     RawPeer peer(server.port());

@@ -1,13 +1,9 @@
 // Two game processes meet through a real `tabbymunch-server rooms` process.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "fixtures/FakeBackendVerify.h"
+#include "fixtures/ServerProcess.h"
 #include "fixtures/RoomTestKit.h"
 #include "fixtures/RunProgram.h"
 #include "multiplayer/SerializeUtils.h"
@@ -16,68 +12,6 @@
 namespace {
 
 using namespace testing_support;
-
-// The server as a child process, with its output read line by line.
-class ServerProcess {
- public:
-  explicit ServerProcess(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(fds[1], 1);
-      close(fds[0]);
-      close(fds[1]);
-      std::vector<char*> argv{const_cast<char*>(TBM_SERVER_BINARY), const_cast<char*>("rooms")};
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      execv(TBM_SERVER_BINARY, argv.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    out_ = fds[0];
-  }
-  ~ServerProcess() {
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-  }
-  // The next line it prints, or empty after `timeout`.
-  std::string ReadLine(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-      size_t nl = buffer_.find('\n');
-      if (nl != std::string::npos) {
-        std::string line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return line;
-      }
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return {};
-      pollfd p{out_, POLLIN, 0};
-      if (poll(&p, 1, int(left.count())) <= 0) return {};
-      char chunk[512];
-      ssize_t n = read(out_, chunk, sizeof chunk);
-      if (n <= 0) return {};
-      buffer_.append(chunk, size_t(n));
-    }
-  }
-  int Terminate() {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    waited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  bool waited_ = false;
-  std::string buffer_;
-};
 
 // One side of a match: publishes its properties, sends a progress call and a round
 // result, and checks that the other side's arrive. Returns what went wrong, or "".
@@ -145,11 +79,6 @@ TEST(RoomServerProcessTest, TwoGameProcessesMeetThroughTheServerProcess) {
   EXPECT_EQ(server.Terminate(), 0);
 }
 
-uint16_t ListeningPort(ServerProcess& server) {
-  std::string line = server.ReadLine();
-  EXPECT_EQ(line.rfind("rooms: listening on 127.0.0.1:", 0), 0u) << line;
-  return line.empty() ? 0 : uint16_t(std::stoi(line.substr(line.rfind(':') + 1)));
-}
 
 TEST(RoomServerProcessTest, TwoServerProcessesShareTheRoomsByName) {
   FakeBackendVerify backend;

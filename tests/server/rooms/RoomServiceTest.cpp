@@ -117,6 +117,43 @@ TEST_F(RoomServiceTest, PropertiesAndRemoteCallsReachTheOtherInOrder) {
   EXPECT_EQ(a.client.room()->Player(1)->properties.Find("hearts"), nullptr);
 }
 
+TEST_F(RoomServiceTest, MethodCodesOfEachConnectionMeetTextNamesOfAnother) {
+  // Alice's table and Bob's differ in order and content; Carol has none.
+  ASSERT_TRUE(a.client.SetMethodNames({"OnPlayersReady", "OnOpponetCatchProgress"}));
+  ASSERT_TRUE(b.client.SetMethodNames({"OnOpponetCatchProgress", "ShowRoundResult"}));
+  rooms::RoomOptions three;
+  three.maxPlayers = 3;
+  for (auto [t, user] : {std::pair{&a, "alice"}, std::pair{&b, "bob"}, std::pair{&c, "carol"}}) {
+    ConnectToLobby(*t, server.port(), user);
+    t->client.JoinOrCreateRoom("three", three);
+    ASSERT_TRUE(Pump([&] { return t->client.InRoom(); })) << user;
+  }
+  ASSERT_TRUE(Pump([&] { return a.client.room()->ActiveCount() == 3; }));
+  a.client.SendRemoteCall(1, "OnOpponetCatchProgress", CallTarget::All, {0.5f});
+  a.client.SendRemoteCall(1, "NotInAnyTable", CallTarget::All, {});
+  b.client.SendRemoteCall(1, "ShowRoundResult", CallTarget::Others, {int32_t(7)});
+  b.client.SendRemoteCall(1, "OnPlayersReady", CallTarget::Others, {});
+  ASSERT_TRUE(Pump([&] { return a.seen.calls.size() == 4 && b.seen.calls.size() == 2 && c.seen.calls.size() == 4; }));
+  // Each sender's calls in its order, as names, whatever codes carried them.
+  auto from = [](const TestClient& t, int32_t sender) {
+    std::vector<std::string> names;
+    for (const rooms::RemoteCall& call : t.seen.calls)
+      if (call.sender == sender) names.push_back(call.method);
+    return names;
+  };
+  const std::vector<std::string> alices{"OnOpponetCatchProgress", "NotInAnyTable"};
+  const std::vector<std::string> bobs{"ShowRoundResult", "OnPlayersReady"};
+  EXPECT_EQ(from(a, 1), alices);
+  EXPECT_EQ(from(b, 1), alices);
+  EXPECT_EQ(from(c, 1), alices);
+  EXPECT_EQ(from(a, 2), bobs);
+  EXPECT_EQ(from(c, 2), bobs);
+  EXPECT_TRUE(from(b, 2).empty());
+  for (const rooms::RemoteCall& call : a.seen.calls)
+    if (call.method == "ShowRoundResult") EXPECT_EQ(call.args, (rooms::Array{int32_t(7)}));
+  EXPECT_EQ(b.seen.calls[0].args, (rooms::Array{0.5f}));
+}
+
 TEST_F(RoomServiceTest, ForgedPropertiesAreRefused) {
   MeetInRoom();
   Table forged;
