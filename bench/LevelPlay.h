@@ -3,6 +3,7 @@
 // thrown whenever one waits, bits flying to the cat; kept in play by immortality.
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/Registration.h"
 #include "gameplay/level/GamePlayManager.h"
@@ -23,14 +24,14 @@ inline void ThrowIfReady() {
   if (w && !w->isFired) s->Shoot();
 }
 
-// An engine with `level` entered and warmed up (pools, contact lists, outlines, textures).
-// `draw`: frames are drawn off-screen as well.
-inline std::unique_ptr<engine::Engine> StartLevel(int level, bool draw) {
+// The Main scene loaded with a fresh data folder (`dataName` under the temporary
+// folder) and `level` entered as the map enters it. `draw`: frames are drawn off-screen.
+inline std::unique_ptr<engine::Engine> LevelEngine(const std::string& dataName, int level, bool draw = false) {
   using namespace engine;
   Log::SetConsoleLevel(LogLevel::Error);
   RegisterComponents();
   SceneManager::RegisterSceneFiles(Application::DefaultAssetsPath());
-  auto dataDir = std::filesystem::temp_directory_path() / "tbm-bench-level";
+  auto dataDir = std::filesystem::temp_directory_path() / dataName;
   std::filesystem::remove_all(dataDir);
   EngineOptions options;
   options.seed = 3;
@@ -40,6 +41,12 @@ inline std::unique_ptr<engine::Engine> StartLevel(int level, bool draw) {
   RenderSystem::Of(*engine).SetHeadlessDrawing(draw);
   engine->Frame();
   EnterLevel(level);
+  return engine;
+}
+
+// An engine with `level` entered and warmed up (pools, contact lists, outlines, textures).
+inline std::unique_ptr<engine::Engine> StartLevel(int level, bool draw) {
+  auto engine = LevelEngine("tbm-bench-level", level, draw);
   GamePlayManager::Instance()->immortality = true;  // in play for as long as the benchmark runs
   for (int i = 0; i < 600; ++i) {
     ThrowIfReady();

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "FrameMeasure.h"
-#include "LevelEngine.h"
+#include "LevelPlay.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/level/LevelEvents.h"
 #include "gameplay/screens/GameScreen.h"
