@@ -32,13 +32,13 @@ TEST(EmbeddedBackendTest, WithNoServerTheGameRunsItsBackendInTheDataFolder) {
   auto run = RunProgram(TBM_GAME_BINARY, With(kBoardsRun, {"--data-dir", data.path.string()}));
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("Backend running in the game at http://127.0.0.1:"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("Leaderboard 'bestScore': posted"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Leaderboard 'topScore': posted"), std::string::npos) << run.output;
   EXPECT_TRUE(fs::exists(data.path / "backend.sqlite"));
 }
 
 TEST(EmbeddedBackendTest, ServerFlagPostsToTheSharedBackendAndStartsNoneOfItsOwn) {
   backend::BackendSettings settings = backend_client_test::CheapBackend();
-  settings.boards = {"bestScore", "highestLevel", "bossesDefeated"};
+  settings.boards = {"topScore", "topLevel", "bossFight"};
   backend::Backend shared(settings);
   shared.Start();
   DataFolder data;
@@ -55,7 +55,7 @@ TEST(EmbeddedBackendTest, ServerFlagPostsToTheSharedBackendAndStartsNoneOfItsOwn
   reader.SignUp("reader@example.com", "a long enough password", [&](engine::BackendResult r, engine::BackendUser) {
     ASSERT_TRUE(r.ok()) << r.message;
     signedUp = true;
-    reader.GetBoard("bestScore", 10, [&](engine::BackendResult r2, engine::Board b) {
+    reader.GetBoard("topScore", 10, [&](engine::BackendResult r2, engine::Board b) {
       EXPECT_TRUE(r2.ok()) << r2.message;
       board = std::move(b);
       read = true;

@@ -41,7 +41,7 @@ TEST_F(ConfigurationTest, TheDataFoldersFileReplacesOnlyWhatItGives) {
   const GameConfiguration& c = GameConfiguration::Current();
   EXPECT_EQ(c.serverAddress, "https://games.example:8443");
   EXPECT_EQ(c.storePageUrl, "https://store.example/x");
-  EXPECT_EQ(c.topScoreLeaderboardID, "bestScore");
+  EXPECT_EQ(c.topScoreLeaderboardID, "topScore");
 }
 
 TEST_F(ConfigurationTest, ABrokenOverrideIsReportedAndItsGoodValuesStillCount) {
@@ -64,7 +64,7 @@ TEST_F(ConfigurationTest, ABrokenOverrideIsReportedAndItsGoodValuesStillCount) {
     EXPECT_EQ(log.Count(engine::LogLevel::Error, OverrideFile() + c.report), 1) << c.text;
     EXPECT_EQ(read.serverAddress, c.server) << c.text;
     EXPECT_FALSE(read.placementTestMode) << c.text;
-    EXPECT_EQ(read.bossFightLeaderboardID, "bossesDefeated") << c.text;
+    EXPECT_EQ(read.bossFightLeaderboardID, "bossFight") << c.text;
   }
 }
 

@@ -25,9 +25,9 @@ struct GameConfiguration {
   std::string passwordInfix = "TbM7q";
   std::string roomApplicationId = "tabbymunch";
   std::string roomRegion = "local";
-  std::string topLevelLeaderboardID = "highestLevel";
-  std::string topScoreLeaderboardID = "bestScore";
-  std::string bossFightLeaderboardID = "bossesDefeated";
+  std::string topLevelLeaderboardID = "topLevel";
+  std::string topScoreLeaderboardID = "topScore";
+  std::string bossFightLeaderboardID = "bossFight";
   std::string gamesServiceClientId = "tabbymunch";
   std::string facebookAppId = "tabbymunch";
   std::string placementGameId = "tabbymunch-placement";
