@@ -115,7 +115,9 @@ void FoodPiece::SpawnBrokenPieces() {
       bit = cache ? cache->TakeBeatenPiece(int(i)) : nullptr;
       if (!bit) continue;  // every pooled bit of this kind is still on its way
     } else if (food->beatenFoodPieces[i]) {
-      bit = Instantiate(food->beatenFoodPieces[i]);
+      // Made inside this piece, hidden by now, and switched off: the bit wakes
+      // (and the cat hears of it) only once, where the piece was cut.
+      bit = Instantiate(food->beatenFoodPieces[i], &transform());
       bit->SetActive(false);
     }
     if (!bit) continue;

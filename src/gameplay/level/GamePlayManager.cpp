@@ -135,7 +135,7 @@ void GamePlayManager::StartAgain(int lvl) {
   switch (_currentGameType) {
     case GameType::game: StartLevel(lvl); break;
     case GameType::bossFight: BossLevelStart(); break;
-    case GameType::timeFight: Log::Debug("GamePlayManager.TimeLevelStart skipped: not in the game yet"); break;
+    case GameType::timeFight: TimeLevelStart(); break;
   }
 }
 
@@ -191,7 +191,10 @@ void GamePlayManager::RestoreHealth() {
   Resume();
 }
 
-void GamePlayManager::Resume() { _timerIsActive = true; }
+void GamePlayManager::Resume() {
+  _timerIsActive = true;
+  ResumeTimeChallenge();
+}
 
 void GamePlayManager::OnStartToPlay() {
   if (catRenderer) catRenderer->SetEnabled(true);
@@ -240,9 +243,11 @@ Routine GamePlayManager::ExplosionRoutine(Ref<GameObject> go) {
   if (catAnimator) catAnimator->Play("IdleToCharred");
   SettingsManager::Instance().PlayBombExplosion();
   co_await WaitForSeconds(1.5f);
-  if (Shooter* s = Shooter::Instance()) s->CreateNewWeapon();
   LevelScreens* screens = Provided<LevelScreens>::Find();
   if (GameObject* blocker = screens ? screens->BlockScreen() : nullptr) blocker->SetActive(false);
+  // Decided meanwhile (the clock ran out, the last piece fell): the end screen is up.
+  if (IsDecided()) co_return;
+  if (Shooter* s = Shooter::Instance()) s->CreateNewWeapon();
   OnMishit(player().lifeCount);
   if (_state == LevelState::explosion) {
     // Lives were kept (immortality): play on, with the food a stage change left out.
