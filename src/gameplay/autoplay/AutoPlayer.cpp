@@ -33,6 +33,9 @@ struct AutoPlayer::Seen {
 namespace {
 // How far from its middle a boss of a simple level takes weapons (its outline, roughly).
 constexpr float kBossReach = 1.75f;
+// The two bosses of a challenge turn far from the middle: their stuck weapons sweep
+// wide and fast, so the player leaves them this much room.
+constexpr float kBossChallengeRoom = 0.3f;
 
 // Where a point turning with the holder will be `t` seconds from now.
 Vector2 Turned(Vector2 p, Vector2 centre, float degreesPerSecond, float t) {
@@ -168,6 +171,7 @@ std::optional<AutoPlayer::Chance> AutoPlayer::ChanceNow() const {
     return s.flying ? s.position + s.velocity * t : Turned(s.position, centre, omega, t);
   };
   Chance chance;
+  if (gm->IsBossGame()) chance.neededMargin = kBossChallengeRoom;
   for (const Seen& s : seen) {
     // When the tip reaches the object's height, then a little later (the body is long).
     float t = std::max(0.0f, (s.position.y - (start.y + tipAhead)) / speed);

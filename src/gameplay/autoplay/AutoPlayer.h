@@ -32,7 +32,8 @@ class AutoPlayer : public engine::Component {
   struct Chance {
     bool plainHit = false;
     float dangerMargin = 1e9f;
-    bool Safe() const { return plainHit && dangerMargin > 0; }
+    float neededMargin = 0;  // room the player leaves (weapons stuck in small turning bosses)
+    bool Safe() const { return plainHit && dangerMargin > neededMargin; }
   };
   // Nothing to judge (no weapon waiting, the target still settling): nullopt.
   std::optional<Chance> ChanceNow() const;
