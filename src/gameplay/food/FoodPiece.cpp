@@ -41,6 +41,8 @@ void FoodPiece::OnInstantiate() {
 void FoodPiece::OnInstantiate(const FoodPieceTemplate& foodPieceTemplate, bool isBomb) {
   RemoveHitArea();
   if (recreateAsBomb || isBomb) {
+    // Marked as well as pictured: a weapon meeting it blows it up, never cuts it.
+    recreateAsBomb = true;
     SetAsBomb();
   } else {
     food = &foodPieceTemplate;
