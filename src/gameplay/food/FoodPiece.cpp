@@ -1,6 +1,7 @@
 #include "gameplay/food/FoodPiece.h"
 
 #include "services/sound/GameSounds.h"
+#include "gameplay/cat/BeatenFoodPiece.h"
 #include "gameplay/catalogue/CacheManager.h"
 #include "gameplay/food/Food.h"
 #include "gameplay/food/PieceHitArea.h"
@@ -121,6 +122,7 @@ void FoodPiece::SpawnBrokenPieces() {
       // (and the cat hears of it) only once, where the piece was cut.
       bit = Instantiate(food->beatenFoodPieces[i], &transform());
       bit->SetActive(false);
+      if (auto* flying = bit->GetComponent<BeatenFoodPiece>()) flying->madeForFlyingPiece = true;
     }
     if (!bit) continue;
     bit->transform().SetParent(nullptr, true);

@@ -4,6 +4,7 @@
 #include "gameplay/level/GamePlayManager.h"
 
 #include "gameplay/boss/Boss.h"
+#include "gameplay/cat/BeatenFoodPiece.h"
 #include "gameplay/cat/CurvedPaths.h"
 #include "gameplay/food/Food.h"
 #include "gameplay/food/FoodPiece.h"
@@ -266,6 +267,8 @@ void GamePlayManager::DeleteAllBeatenPieces() {
     if (!bit) continue;
     if (cache && cache->beatenPiecesParent) bit->transform().SetParent(cache->beatenPiecesParent.Get(), true);
     bit->SetActive(false);
+    BeatenFoodPiece* b = bit->GetComponent<BeatenFoodPiece>();
+    if (b && b->madeForFlyingPiece) Destroy(bit.Get());
   }
   beatenPieces.clear();
 }
