@@ -117,6 +117,67 @@ TEST_F(RoomServiceTest, PropertiesAndRemoteCallsReachTheOtherInOrder) {
   EXPECT_EQ(a.client.room()->Player(1)->properties.Find("hearts"), nullptr);
 }
 
+TEST_F(RoomServiceTest, CallsOfOneTickGoAsOneBatchAndKeepTheirPlaceAmongOtherOperations) {
+  MeetInRoom();
+  Table props;
+  props.Set("name", "Alice");
+  // One tick: two calls, a property change, a third call.
+  a.client.SendRemoteCall(1, "OnOpponetCatchProgress", CallTarget::Others, {0.25f});
+  a.client.SendRemoteCall(1, "OnOpponentLoseLife", CallTarget::Others, {int32_t(2)});
+  a.client.SetLocalPlayerProperties(props);
+  a.client.SendRemoteCall(7, "OnPlayersReady", CallTarget::All, {});
+  ASSERT_TRUE(Pump([&] { return b.seen.calls.size() == 3 && a.seen.calls.size() == 1; }));
+  std::vector<std::string> order;
+  for (const std::string& line : b.seen.lines)
+    if (line.rfind("call ", 0) == 0 || line.rfind("props 1", 0) == 0) order.push_back(line);
+  const std::vector<std::string> expected{"call OnOpponetCatchProgress", "call OnOpponentLoseLife",
+                                          "props 1 {name: \"Alice\"}", "call OnPlayersReady"};
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(b.seen.calls[1].args, (rooms::Array{int32_t(2)}));
+  EXPECT_EQ(b.seen.calls[2].viewId, 7);
+  for (const rooms::RemoteCall& call : b.seen.calls) EXPECT_EQ(call.sender, 1);
+}
+
+// A peer that never said it reads batches still gets one frame per call, as before.
+TEST_F(RoomServiceTest, EachReceiverGetsTheCallsInTheFormItReads) {
+  rooms::RoomOptions three;
+  three.maxPlayers = 3;
+  ConnectToLobby(a, server.port(), "alice");
+  a.client.JoinOrCreateRoom("three", three);
+  ASSERT_TRUE(Pump([&] { return a.client.InRoom(); }));
+  RawPeer batches(server.port()), classic(server.port());
+  batches.Hello("bob");
+  batches.SendFrame(rooms::Op::TakeCallBatches, {});
+  classic.Hello("carol");
+  for (RawPeer* p : {&batches, &classic}) {
+    p->SendFrame(rooms::Op::JoinRoom, {int8_t(0), "three", int32_t(3), true, Table{}});
+    ASSERT_TRUE(p->NextFrame({rooms::Op::JoinedRoom}));
+  }
+  ASSERT_TRUE(Pump([&] { return a.client.room()->ActiveCount() == 3; }));
+  for (int i = 0; i < 5; ++i) a.client.SendRemoteCall(1, "Ping", CallTarget::Others, {int32_t(i)});
+  a.client.Service();
+
+  const auto calls = {rooms::Op::CallDelivered, rooms::Op::CallsDelivered};
+  auto batch = batches.NextFrame(calls);
+  ASSERT_TRUE(batch);
+  std::vector<rooms::PackedCall> read;
+  ASSERT_TRUE(rooms::ReadCallBatch(batch->data(), batch->size(), true, read));
+  ASSERT_EQ(read.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(read[i].sender, 1);
+    EXPECT_EQ(std::string(read[i].method), "Ping");
+    EXPECT_EQ(rooms::ReadArguments(read[i]), (rooms::Array{int32_t(i)}));
+  }
+  for (int i = 0; i < 5; ++i) {
+    auto frame = classic.NextFrame(calls);
+    ASSERT_TRUE(frame) << "call " << i;
+    auto decoded = rooms::DecodeFrame(frame->data(), frame->size());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(rooms::Op(decoded->op), rooms::Op::CallDelivered);
+    EXPECT_EQ(decoded->args, (rooms::Array{rooms::PlayerRef{1}, int8_t(1), "Ping", rooms::Array{int32_t(i)}}));
+  }
+}
+
 TEST_F(RoomServiceTest, MethodCodesOfEachConnectionMeetTextNamesOfAnother) {
   // Alice's table and Bob's differ in order and content; Carol has none.
   ASSERT_TRUE(a.client.SetMethodNames({"OnPlayersReady", "OnOpponetCatchProgress"}));
