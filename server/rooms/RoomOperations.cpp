@@ -173,6 +173,7 @@ void RoomServer::Leave(Peer& peer, bool becomeInactive) {
     seat->second.inactive = true;
     seat->second.peer = 0;
     seat->second.inactiveUntil = Clock::now() + std::chrono::milliseconds(settings_.playerTtlMs);
+    seatDeadlines_.emplace(seat->second.inactiveUntil, std::make_pair(name, number));
     SendTo(room.ActivePeers(), Op::PlayerLeft, {number, true});
   } else {
     RemoveActor(room, number);
@@ -220,15 +221,18 @@ void RoomServer::CleanUp(const std::string& roomName) {
 
 void RoomServer::ExpireInactive(Clock::time_point now) {
   std::vector<std::string> touched;
-  for (auto& [name, room] : rooms_) {
-    std::vector<int32_t> expired;
-    for (const auto& [n, a] : room->actors)
-      if (a.inactive && now >= a.inactiveUntil) expired.push_back(n);
-    for (int32_t n : expired) RemoveActor(*room, n);
-    if (!expired.empty()) {
-      MarkLobby(room->lobby);
-      touched.push_back(name);
-    }
+  while (!seatDeadlines_.empty() && seatDeadlines_.begin()->first <= now) {
+    auto [name, number] = std::move(seatDeadlines_.begin()->second);
+    seatDeadlines_.erase(seatDeadlines_.begin());
+    // A seat taken back since, or gone with its room, has nothing to expire.
+    auto room = rooms_.find(name);
+    if (room == rooms_.end()) continue;
+    auto seat = room->second->actors.find(number);
+    if (seat == room->second->actors.end() || !seat->second.inactive || now < seat->second.inactiveUntil)
+      continue;
+    RemoveActor(*room->second, number);
+    MarkLobby(room->second->lobby);
+    touched.push_back(name);
   }
   for (const std::string& name : touched) CleanUp(name);
 }

@@ -87,8 +87,10 @@ void RoomServer::ServiceOnce(uint32_t waitMs) {
     lastSweep_ = now;
     ExpireInactive(now);
     std::vector<PeerId> late;
-    for (auto& [id, p] : peers_)
-      if (p.stage != Stage::Ready && now >= p.helloDeadline) late.push_back(id);
+    for (PeerId id : entering_) {
+      auto it = peers_.find(id);
+      if (it != peers_.end() && now >= it->second.helloDeadline) late.push_back(id);
+    }
     for (PeerId id : late) Drop(id, DisconnectCause::DisconnectByServer, "did not say who it is in time");
   }
   ExchangeDirectory(now);
@@ -110,6 +112,7 @@ void RoomServer::OnConnect(PeerId id) {
             RateLimit(settings_.roomCreationsPerMinute / 60, settings_.roomCreationBurst, now),
             {}, false, {}, {}};
   peers_.emplace(id, std::move(peer));
+  entering_.insert(id);
   host_->SetTimeouts(id, settings_.enteringTimeouts);
 }
 
@@ -127,6 +130,7 @@ void RoomServer::Gone(PeerId id) {
   // A lost link keeps the seat, as leaving for the background does.
   if (!peer.room.empty()) Leave(peer, true);
   if (!peer.lobby.empty()) lobbyMembers_[peer.lobby].erase(id);
+  entering_.erase(id);
   peers_.erase(it);
 }
 
@@ -236,6 +240,7 @@ void RoomServer::AcceptVerified() {
           break;
         }
         peer.stage = Stage::Ready;
+        entering_.erase(peer.id);
         peer.userId = v.check.userId;
         // The nodes that share the game, so the client places rooms as every node does
         // (none yet: NodesChanged brings them), and what this server offers.
@@ -314,7 +319,12 @@ void RoomServer::SendRoomLists(Clock::time_point now) {
     return;
   lastRoomLists_ = now;
   std::map<std::string, Array> lists;
-  for (const std::string& lobby : dirtyLobbies_) lists[lobby];
+  for (const std::string& lobby : dirtyLobbies_) {
+    auto members = lobbyMembers_.find(lobby);
+    if (members != lobbyMembers_.end() && !members->second.empty()) lists[lobby];
+  }
+  dirtyLobbies_.clear();
+  if (lists.empty()) return;  // nobody to tell: no walk over the rooms
   for (const auto& [name, room] : rooms_) {
     auto it = lists.find(room->lobby);
     // A lobby lists a bounded number of rooms: every member gets the whole list on each
@@ -339,7 +349,6 @@ void RoomServer::SendRoomLists(Clock::time_point now) {
     SendTo(std::vector<PeerId>(members->second.begin(), members->second.end()), Op::RoomList,
            {rooms::Value(std::move(list))});
   }
-  dirtyLobbies_.clear();
 }
 
 void RoomServer::ExchangeDirectory(Clock::time_point now) {

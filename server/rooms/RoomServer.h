@@ -140,6 +140,10 @@ class RoomServer {
   std::vector<DirectoryNode> otherNodes_;  // the directory's nodes but this one
   std::vector<rooms::RoomNode> allNodes_;
   std::vector<rooms::PeerId> pendingPeers_;  // peers with calls queued
+  // What the periodic sweep looks at, so that it costs nothing per room or peer: the
+  // peers not verified yet, and when each inactive seat runs out.
+  std::set<rooms::PeerId> entering_;
+  std::multimap<Clock::time_point, std::pair<std::string, int32_t>> seatDeadlines_;
   std::vector<rooms::PackedCall> batch_;     // the calls of the batch being read
   rooms::Bytes argScratch_;
   Clock::time_point lastPublish_;

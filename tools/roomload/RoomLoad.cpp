@@ -9,6 +9,7 @@
 // Prints one line per figure; exits 1 when the rooms could not be filled.
 #include <pthread.h>
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -264,8 +265,20 @@ int main(int argc, char** argv) {
   std::vector<std::thread> threads;
   for (int t = 0; t < o.threads; ++t) threads.emplace_back(work, t);
   while (ready < o.threads && !failed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The server loop's own processor time over the calls, whatever else the machine runs.
+  clockid_t serverClock;
+  bool clockOk = pthread_getcpuclockid(serverLoop.native_handle(), &serverClock) == 0;
+  auto cpuSeconds = [&] {
+    timespec t{};
+    if (clockOk) clock_gettime(serverClock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  double cpuBefore = cpuSeconds();
+  auto wallBefore = Clock::now();
   go = true;
   for (auto& t : threads) t.join();
+  double cpuUsed = cpuSeconds() - cpuBefore;
+  double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
   if (failed || allLatencies.empty()) {
     std::fprintf(stderr, "tbm_roomload: the rooms could not be filled (%zu peers)\n", server.peerCount());
     return 1;
@@ -279,6 +292,8 @@ int main(int argc, char** argv) {
   std::printf("relay latency ms: p50 %.3f  p99 %.3f  max %.3f\n", pct(0.5), pct(0.99), pct(1.0));
   double perSent = double(wireBytes) / double(std::max<int64_t>(totalSent, 1));
   double perReceived = double(wireBytesIn) / double(std::max<int64_t>(totalReceived, 1));
+  std::printf("server loop: %.0f%% of a core, %.2f us per call relayed\n", 100 * cpuUsed / wall,
+              1e6 * cpuUsed / double(std::max<int64_t>(totalReceived, 1)));
   std::printf("calls per tick %d; client bytes on the wire per call (with acks and pings): "
               "sent %.1f, received %.1f\n", o.batch, perSent, perReceived);
   std::printf("protocol bytes per call (less the %g bytes of argument data): sent %.1f, received %.1f\n",

@@ -341,6 +341,32 @@ TEST(RoomServiceTtlTest, AnOpenRoomIsCleanedWhenItsLastInactivePlayerExpires) {
   }));
 }
 
+TEST(RoomServiceTtlTest, ASeatTakenBackAndLeftAgainGetsItsWholeTimeAgain) {
+  auto settings = FastRoomSettings();
+  settings.playerTtlMs = 600;
+  TestRoomServer server(settings);
+  TestClient a, b;
+  ConnectToLobby(a, server.port(), "alice");
+  ConnectToLobby(b, server.port(), "bob");
+  JoinOrCreate(a, "room");
+  JoinOrCreate(b, "room");
+  auto leaveInactive = [&] {
+    a.client.LeaveRoom(true);
+    ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return !a.client.InRoom(); }));
+  };
+  leaveInactive();
+  auto firstLeave = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  JoinOrCreate(a, "room");  // back in her seat, then away again
+  leaveInactive();
+  // Past the first leave's time, the seat is still hers; it goes only with the second's.
+  PumpUntil({&a, &b}, [] { return false; },
+            std::chrono::duration_cast<std::chrono::milliseconds>(
+                firstLeave + std::chrono::milliseconds(750) - std::chrono::steady_clock::now()));
+  EXPECT_FALSE(b.seen.Has("left 1")) << "the seat expired on its first leave's time";
+  EXPECT_TRUE(PumpUntil({&a, &b}, [&] { return b.seen.Has("left 1"); }));
+}
+
 TEST(RoomConnectTest, RefusalsCarryTheirCause) {
   TestRoomServer server;
   struct Case {
