@@ -1,6 +1,8 @@
 // Two or three clients in one process meet through a room server on loopback.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "fixtures/RoomTestKit.h"
 
 namespace {
@@ -324,41 +326,44 @@ TEST_F(RoomServiceTest, AClosedRoomWithOnlyInactivePlayersGoesSoItsNameCanBeReus
   EXPECT_TRUE(a.seen.Has("created"));
 }
 
-TEST(RoomServiceTtlTest, AnOpenRoomIsCleanedWhenItsLastInactivePlayerExpires) {
-  auto settings = FastRoomSettings();
-  settings.playerTtlMs = 200;
-  TestRoomServer server(settings);
-  TestClient a, watcher;
-  ConnectToLobby(a, server.port(), "alice");
-  ConnectToLobby(watcher, server.port(), "walt");
-  JoinOrCreate(a, "room");
-  ASSERT_TRUE(PumpUntil({&a, &watcher}, [&] { return watcher.client.roomList().size() == 1; }));
-  a.client.LeaveRoom(true);
-  ASSERT_TRUE(PumpUntil({&a, &watcher}, [&] { return a.seen.Has("leftRoom"); }));
-  EXPECT_EQ(server.server().roomCount(), 1u);  // kept while alice may come back
-  EXPECT_TRUE(PumpUntil({&a, &watcher}, [&] {
-    return watcher.client.roomList().empty() && server.server().roomCount() == 0;
+// Alice in "room" and one more player on a server that keeps a seat for `ttlMs`.
+class RoomServiceTtlTest : public ::testing::Test {
+ protected:
+  void Start(uint32_t ttlMs, const std::string& other) {
+    auto settings = FastRoomSettings();
+    settings.playerTtlMs = ttlMs;
+    server.emplace(settings);
+    ConnectToLobby(a, server->port(), "alice");
+    ConnectToLobby(b, server->port(), other);
+    JoinOrCreate(a, "room");
+  }
+  void LeaveInactive() {
+    a.client.LeaveRoom(true);
+    ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.seen.Has("leftRoom") && !a.client.InRoom(); }));
+  }
+
+  std::optional<TestRoomServer> server;
+  TestClient a, b;
+};
+
+TEST_F(RoomServiceTtlTest, AnOpenRoomIsCleanedWhenItsLastInactivePlayerExpires) {
+  Start(200, "walt");  // walt watches the lobby
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.client.roomList().size() == 1; }));
+  LeaveInactive();
+  EXPECT_EQ(server->server().roomCount(), 1u);  // kept while alice may come back
+  EXPECT_TRUE(PumpUntil({&a, &b}, [&] {
+    return b.client.roomList().empty() && server->server().roomCount() == 0;
   }));
 }
 
-TEST(RoomServiceTtlTest, ASeatTakenBackAndLeftAgainGetsItsWholeTimeAgain) {
-  auto settings = FastRoomSettings();
-  settings.playerTtlMs = 600;
-  TestRoomServer server(settings);
-  TestClient a, b;
-  ConnectToLobby(a, server.port(), "alice");
-  ConnectToLobby(b, server.port(), "bob");
-  JoinOrCreate(a, "room");
+TEST_F(RoomServiceTtlTest, ASeatTakenBackAndLeftAgainGetsItsWholeTimeAgain) {
+  Start(600, "bob");
   JoinOrCreate(b, "room");
-  auto leaveInactive = [&] {
-    a.client.LeaveRoom(true);
-    ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return !a.client.InRoom(); }));
-  };
-  leaveInactive();
+  LeaveInactive();
   auto firstLeave = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   JoinOrCreate(a, "room");  // back in her seat, then away again
-  leaveInactive();
+  LeaveInactive();
   // Past the first leave's time, the seat is still hers; it goes only with the second's.
   PumpUntil({&a, &b}, [] { return false; },
             std::chrono::duration_cast<std::chrono::milliseconds>(
