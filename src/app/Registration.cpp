@@ -29,6 +29,7 @@
 #include "platform/animation/MediaComponents.h"
 #include "app/demos/LanguageDemo.h"
 #include "app/demos/AnimationDemo.h"
+#include "app/demos/ShellScreensDemo.h"
 #include "app/demos/LevelScreensDemo.h"
 #include "app/demos/PopupDemoScene.h"
 #include "app/demos/BoardsDemoScene.h"
@@ -65,6 +66,9 @@
 #include "shell/screens/startup/Loading.h"
 #include "shell/ui/FloatingTextController.h"
 #include "shell/ui/ScreenEffects.h"
+// The level map, weapons and shop, fortune wheel.
+#include "shell/map/MapController.h"
+#include "shell/screens/MapScreen.h"
 
 void RegisterScenes() {
   // The built-in "Empty" scene is always there; game scenes join it here.
@@ -74,6 +78,7 @@ void RegisterScenes() {
   RegisterPopupDemoScene();
   RegisterLevelScreensDemo();
   RegisterBoardsDemoScene();
+  RegisterShellScreensDemo();
 }
 
 void RegisterComponents() {
@@ -124,6 +129,10 @@ void RegisterComponents() {
   ComponentRegistry::Register<FullScreenSprite>("FullScreenSprite");
   ComponentRegistry::Register<RotateUISprite>("RotateUISprite");
   ComponentRegistry::Register<RotationUI>("RotationUI");
+
+  // The level map, weapons and shop, fortune wheel.
+  ComponentRegistry::Register<MapController>("MapController");
+  ComponentRegistry::Register<MapScreen>("MapScreen");
 
   ComponentRegistry::Register<GameManager>("GameManager");
   ComponentRegistry::Register<GamePlayManager>("GamePlayManager");

@@ -34,14 +34,15 @@ void Shooter::Start() {
   SelectWeapon();
 }
 
+const WeaponData* Shooter::activeWeaponData() const {
+  for (const WeaponData& wd : allWeapons)
+    if (wd.weaponId == activeWeaponID) return &wd;
+  return nullptr;
+}
+
 void Shooter::SelectWeapon() {
-  for (const WeaponData& wd : allWeapons) {
-    if (wd.weaponId == activeWeaponID) {
-      activeWeaponData = &wd;
-      weaponTemplate = wd.weaponTemplate;
-      return;
-    }
-  }
+  // An id missing from the catalogue keeps the template in use.
+  if (const WeaponData* wd = activeWeaponData()) weaponTemplate = wd->weaponTemplate;
 }
 
 void Shooter::SelectWeaponData(const WeaponData& wd) {
