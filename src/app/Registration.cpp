@@ -69,6 +69,8 @@
 // The level map, weapons and shop, fortune wheel.
 #include "shell/map/MapController.h"
 #include "shell/screens/MapScreen.h"
+#include "shell/screens/ShopScreen.h"
+#include "shell/screens/WeaponsScreen.h"
 
 void RegisterScenes() {
   // The built-in "Empty" scene is always there; game scenes join it here.
@@ -133,6 +135,8 @@ void RegisterComponents() {
   // The level map, weapons and shop, fortune wheel.
   ComponentRegistry::Register<MapController>("MapController");
   ComponentRegistry::Register<MapScreen>("MapScreen");
+  ComponentRegistry::Register<WeaponsScreen>("WeaponsScreen");
+  ComponentRegistry::Register<ShopScreen>("ShopScreen");
 
   ComponentRegistry::Register<GameManager>("GameManager");
   ComponentRegistry::Register<GamePlayManager>("GamePlayManager");

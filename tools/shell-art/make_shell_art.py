@@ -187,7 +187,7 @@ def coins(name, count, about):
                   '    <circle cx="%d" cy="%d" r="%d" fill="none" stroke="#E09A00" stroke-width="4"/>\n'
                   % (x, y, rr, x, y, int(rr * 0.66)), 5)
     body += ('  <text x="104" y="112" font-family="DejaVu Sans" font-weight="bold" font-size="40" text-anchor="end" '
-             'fill="#FFFFFF" stroke="%s" stroke-width="3" paint-order="stroke">%d</text>\n' % (OUT, count)) if count > 1 else ""
+             'fill="#FFFFFF" stroke="%s" stroke-width="3" paint-order="stroke">%d</text>\n' % (OUT, count)) if count == 5 else ""
     write("wheel/%s.svg" % name, 120, 120, body, about)
 
 

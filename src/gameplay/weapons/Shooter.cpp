@@ -25,6 +25,7 @@ void Shooter::Describe(Fields<Shooter>& f) {
 void Shooter::OnDisable() { DeleteWeapon(); }
 
 void Shooter::Start() {
+  if (!allWeapons.empty()) return;  // the weapons screen has handed over the catalogue and chosen
   if (StoredSettings::HasKey(keys::kActiveWeapon)) {
     activeWeaponID = StoredSettings::GetInt(keys::kActiveWeapon);
   } else {

@@ -28,6 +28,8 @@ class ScreenManager : public SingleInstance<ScreenManager>, public LevelScreens 
       notAwailablePopup, weaponComingSoon, comingSoon;
 
   void Awake() override;
+  // The weapon catalogue is loaded as the registry starts, so the stored weapon is thrown.
+  void Start() override;
 
   // Hides the continue, boss-defeated, game and game-over screens, in that order.
   void HideScreensOnBackToMenu();
