@@ -71,6 +71,8 @@
 #include "shell/screens/MapScreen.h"
 #include "shell/screens/ShopScreen.h"
 #include "shell/screens/WeaponsScreen.h"
+#include "shell/screens/popups/BeforeFortuneWheelPopup.h"
+#include "shell/wheel/FortuneWheel.h"
 
 void RegisterScenes() {
   // The built-in "Empty" scene is always there; game scenes join it here.
@@ -137,6 +139,8 @@ void RegisterComponents() {
   ComponentRegistry::Register<MapScreen>("MapScreen");
   ComponentRegistry::Register<WeaponsScreen>("WeaponsScreen");
   ComponentRegistry::Register<ShopScreen>("ShopScreen");
+  ComponentRegistry::Register<FortuneWheel>("FortuneWheel");
+  ComponentRegistry::Register<BeforeFortuneWheelPopup>("BeforeFortuneWheelPopup");
 
   ComponentRegistry::Register<GameManager>("GameManager");
   ComponentRegistry::Register<GamePlayManager>("GamePlayManager");
