@@ -138,6 +138,7 @@ void MapScreen::Build(MapController& map) {
   for (int n = 1; n <= levels; ++n) {
     Image* face = CreatePicture(content, "Level" + std::to_string(n), "art/map/level_button.svg", {0, 0}, kButtonSize);
     FromLeft(*face, lay.ButtonAt(n));
+    face->raycastTarget = true;
     face->gameObject().AddComponent<Button>();
     GameObject* chainObject = CreateElement(face->transform(), "LockChain", {0, 0}, {230, 230});
     Image* chain = chainObject->AddComponent<Image>();

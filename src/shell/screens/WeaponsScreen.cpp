@@ -162,6 +162,7 @@ void WeaponsScreen::GenerateWeaponsOnScreen(const WeaponsData& catalogue) {
     float y = rows == 1 ? 0 : (row == 0 ? kTileStep.y * 0.5f : -kTileStep.y * 0.5f);
     Image* face = CreatePicture(parent->transform(), "Weapon" + std::to_string(weapon.weaponId), "art/shop/tile.svg",
                                 {x, y}, kTile);
+    face->raycastTarget = true;
     WeaponItem* tile = face->gameObject().AddComponent<WeaponItem>();
     tile->Build();
     tile->SetWeaponDataItem(
