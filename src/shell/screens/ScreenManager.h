@@ -37,6 +37,7 @@ class ScreenManager : public SingleInstance<ScreenManager>, public LevelScreens 
   engine::GameObject* BlockScreen() override { return blockScreen.Get(); }
   engine::SkeletonAnimation* BossFightSkeleton() override { return bossFightSkeleton.Get(); }
   engine::Animator* BossFightAnimator() override { return bossFightAnimator.Get(); }
+  engine::GameObject* BeforeFortuneWheelPopup() override { return beforeFortuneWheelPopup.Get(); }
 
   static void Describe(engine::Fields<ScreenManager>& f) {
     f.Field("gameScreen", &ScreenManager::gameScreen)

@@ -5,17 +5,17 @@
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/level/LevelEvents.h"
+#include "gameplay/level/LevelScreens.h"
 #include "gameplay/weapons/Shooter.h"
 #include "platform/device/Device.h"
 #include "platform/physics/PolygonCollider2D.h"
 #include "platform/render/SpriteRenderer.h"
 #include "services/ads/AdManager.h"
-#include "services/localisation/Texts.h"
 #include "shell/map/MapController.h"
 #include "shell/player/Player.h"
 #include "shell/player/SettingsManager.h"
 #include "shell/scenes/ShellEvents.h"
-#include "shell/screens/ScreenManager.h"
+#include "shell/ui/UiText.h"
 #include "shell/wheel/FortuneZone.h"
 #include "shell/wheel/Tweener.h"
 
@@ -50,8 +50,11 @@ GameObject* Sprite(Transform& parent, const std::string& name, const std::string
   return go;
 }
 
-Text* Outlined(Transform& parent, const std::string& name, const std::string& text, int size, Vector2 at, Vector2 box) {
-  Text* t = CreateText(parent, name, text, size, Color::White(), at, box);
+// A title in the current language, white with the dark outline.
+Text* Outlined(Transform& parent, const std::string& name, const std::string& key, const std::string& english, int size,
+               Vector2 at, Vector2 box) {
+  Text* t = CreateText(parent, name, "", size, Color::White(), at, box);
+  FollowLanguage(t, key, english);
   t->bold = true;
   t->outlineWidth = size >= 80 ? 6 : 4;
   t->outlineColor = theme::kOutline;
@@ -65,7 +68,6 @@ GameObject* Popup(const std::string& name, Vector2 at, Vector2 size, Image** pan
   Image* panel = CreatePanel(canvas->transform(), "Panel", at, size);
   panel->raycastTarget = false;
   *panelOut = panel;
-  canvas->gameObject().SetActive(false);
   return &canvas->gameObject();
 }
 }  // namespace
@@ -130,7 +132,7 @@ void FortuneWheel::BuildPopups() {
   Image* panel = nullptr;
   awardPopup = Popup("FortuneWheelAward", {0, -420}, {820, 560}, &panel);
   Transform& a = panel->transform();
-  Outlined(a, "Title", Texts::Of("win"), 80, {0, 190}, {700, 110});
+  Outlined(a, "Title", "win", "You win!", 80, {0, 190}, {700, 110});
   Image* halo = CreatePicture(a, "Halo", "art/ui/star.svg", {0, 10}, {250, 250});
   halo->raycastTarget = false;
   halo->color = Color::Hex(0xFFFFFF, 0.6f);
@@ -146,15 +148,15 @@ void FortuneWheel::BuildPopups() {
   heartImage = picture("Heart", Award::oneHeart);
   weaponImage = picture("Weapon", Award::oneWeapon);
   fiveCoinImage = picture("FiveCoins", Award::fiveCoin);
-  awardOkButton = CreateButton(a, "Ok", Texts::Of("ok"), {0, -190}, {420, 150});
+  awardOkButton = CreateButton(a, "Ok", " ", {0, -190}, {420, 150});
 
   rotateAgainPopup = Popup("FortuneWheelAgain", {0, -420}, {860, 600}, &panel);
   Transform& r = panel->transform();
-  Outlined(r, "Title", Texts::Of("spinAgain"), 80, {0, 200}, {760, 110});
+  Outlined(r, "Title", "spinAgain", "Spin again", 80, {0, 200}, {760, 110});
   spinAgainButton = CreateButton(r, "Watch", "", {0, 40}, {620, 160}, theme::kPrimary);
   CreatePicture(spinAgainButton->transform(), "Video", "art/ui/video.svg", {-210, 0}, {100, 100})->raycastTarget = false;
-  Outlined(spinAgainButton->transform(), "Label", Texts::Of("watchVideo"), 48, {50, 0}, {440, 110});
-  noThanksButton = CreateButton(r, "NoThanks", Texts::Of("noThanks"), {0, -170}, {460, 140}, theme::kSecondary);
+  Outlined(spinAgainButton->transform(), "Label", "watchVideo", "Watch a video", 48, {50, 0}, {440, 110});
+  noThanksButton = CreateButton(r, "NoThanks", " ", {0, -170}, {460, 140}, theme::kSecondary);
 
   Ref<FortuneWheel> self(this);
   awardOkButton->onClick.AddListener([self] {
@@ -167,6 +169,9 @@ void FortuneWheel::BuildPopups() {
   noThanksButton->onClick.AddListener([self] {
     if (FortuneWheel* w = self.Get()) w->BackToPlaying();
   });
+  // Hidden once built: their texts have joined the language changes.
+  awardPopup->SetActive(false);
+  rotateAgainPopup->SetActive(false);
 }
 
 std::array<Ref<GameObject>, 5> FortuneWheel::Pictures() const {
@@ -201,9 +206,9 @@ void FortuneWheel::OnDisable() {
 }
 
 Routine FortuneWheel::Intro() {
-  ScreenManager* m = ScreenManager::Instance();
-  if (m && m->blockScreen) m->blockScreen->SetActive(false);
-  Ref<GameObject> popup = m ? m->beforeFortuneWheelPopup : Ref<GameObject>();
+  LevelScreens* screens = Provided<LevelScreens>::Find();
+  if (GameObject* blocker = screens ? screens->BlockScreen() : nullptr) blocker->SetActive(false);
+  Ref<GameObject> popup = screens ? screens->BeforeFortuneWheelPopup() : nullptr;
   if (popup) popup->SetActive(true);
   co_await NextFrame();  // the wheel's sounds wake with it, after this hook
   if (SettingsManager::Instance().isSoundTurnedOn && rotatingSound && !gotAward) rotatingSound->Play();
@@ -243,10 +248,19 @@ void FortuneWheel::GetAward(Award award) {
   if (GamePlayManager* gpm = GamePlayManager::Instance()) gpm->piecesOnKnife = 0;
 }
 
+void FortuneWheel::ShowAwardPopup() {
+  if (!awardPopup) return;
+  awardPopup->SetActive(true);
+  // Labels join the language changes once shown (a hidden text would not wake to follow them).
+  if (awardOkButton) FollowLanguage(awardOkButton->gameObject().GetComponentInChildren<Text>(true), "ok", "OK");
+}
+
 void FortuneWheel::ShowRotateAgainPopup() {
   if (awardPopup) awardPopup->SetActive(false);
   if (secondChanceIsAvailable) {
     if (rotateAgainPopup) rotateAgainPopup->SetActive(true);
+    if (noThanksButton)
+      FollowLanguage(noThanksButton->gameObject().GetComponentInChildren<Text>(true), "noThanks", "No, thanks");
     secondChanceIsAvailable = false;
   } else {
     BackToPlaying();

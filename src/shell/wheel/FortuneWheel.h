@@ -47,6 +47,7 @@ class FortuneWheel : public SingleInstance<FortuneWheel> {
   void StartRotate();
   void StopRotation();
   void GetAward(Award award);
+  void ShowAwardPopup();
   void ShowRotateAgainPopup();
   void ShowRewardedAd();
   void AdResult(bool success);

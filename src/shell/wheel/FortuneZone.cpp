@@ -52,7 +52,7 @@ Routine FortuneZone::HitSequence(Ref<GameObject> weapon) {
   co_await WaitForSeconds(1);
   w = wheel.Get();
   if (!w) co_return;
-  if (w->awardPopup) w->awardPopup->SetActive(true);
+  w->ShowAwardPopup();
   w->StopRotation();
   SetThrowInput(false);
 }
