@@ -55,6 +55,7 @@
 #include "shell/screens/BackScreen.h"
 #include "shell/screens/BaseScreen.h"
 #include "shell/screens/HomeSlotScreen.h"
+#include "shell/screens/ChallangeScreen.h"
 #include "shell/screens/InputBlocker.h"
 #include "shell/screens/PreloadingScreen.h"
 #include "shell/screens/ScreenManager.h"
@@ -114,6 +115,7 @@ void RegisterComponents() {
   ComponentRegistry::Register<BaseScreen>("BaseScreen");
   ComponentRegistry::Register<PreloadingScreen>("PreloadingScreen");
   ComponentRegistry::Register<HomeSlotScreen>("HomeSlotScreen");
+  ComponentRegistry::Register<ChallangeScreen>("ChallangeScreen");
   ComponentRegistry::Register<InputBlocker>("InputBlocker");
   ComponentRegistry::Register<GameScreen>("GameScreen");
   ComponentRegistry::Register<PauseScreen>("PauseScreen");

@@ -247,14 +247,14 @@ TEST_F(WeaponsShopTest, TheShopGoesBackToWhereItWasOpenedFrom) {
                           static_cast<BaseScreen*>(challengeEnd)})
       s->Hide();
   }
-  // The challenge menu is another developer's screen: until it is in the scene the shop says so.
-  LogCapture log;
+  // From the challenge menu, back to it.
   shop->ShowFromChallange();
   shop->Show();
   Frames(2);
   TapOn(*shop->backButton);
+  Frames(2);
   EXPECT_FALSE(Shown(shop));
-  EXPECT_EQ(screens->challangeScreen.Get() != nullptr, !log.Has("ChallangeScreen.Show"));
+  EXPECT_TRUE(Shown(screens->challangeScreen.Get()));
 }
 
 TEST_F(WeaponsShopTest, TheShopsVideosPayTenGoldOrFullLivesOnlyWhenWatched) {
