@@ -14,6 +14,7 @@
 #include "shell/map/MapController.h"
 #include "shell/map/MapLayout.h"
 #include "shell/player/Player.h"
+#include "shell/screens/ShellScreenKit.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -36,17 +37,6 @@ Image* Picture(Transform& parent, const std::string& name, const std::string& sv
   image->raycastTarget = false;
   FromLeft(*image, at);
   return image;
-}
-
-Text* Outlined(Transform& parent, const std::string& name, const std::string& text, int size, Vector2 at,
-               Vector2 box) {
-  Text* t = CreateText(parent, name, text, size, Color::White(), at, box);
-  t->bold = true;
-  t->wrap = false;
-  t->outlineWidth = size >= 80 ? 6 : 4;
-  t->outlineColor = theme::kOutline;
-  t->raycastTarget = false;
-  return t;
 }
 
 int LevelCount() {
@@ -94,7 +84,7 @@ void MapScreen::Build(MapController& map) {
     float x = n == 0 ? lay.margin * 0.5f : lay.ButtonAt(n).x + lay.levelSpacing * 0.5f;
     float w = n == 0 ? lay.margin : lay.levelSpacing;
     if (n == levels) w = lay.margin + 2;
-    Picture(content, "Ground", region.tile, {x, 0}, {w + 2, kScreen.y});
+    Picture(content, "Ground", region.tile, {x, 0}, {w + 2, kScreen.y})->preserveAspect = false;
   }
   // A place's sign where its first level stands.
   Countries shown = Countries::Boss;
@@ -106,7 +96,7 @@ void MapScreen::Build(MapController& map) {
     if (region.title.empty()) continue;
     Vector2 at{lay.ButtonAt(n).x - lay.levelSpacing * 0.5f + 20, 700};
     Image* sign = Picture(content, "Sign", "art/map/sign.svg", at, {300, 150});
-    Outlined(sign->transform(), "Title", Texts::Of(region.title), 44, {0, 10}, {260, 80});
+    shellscreens::Outlined(sign->transform(), "Title", Texts::Of(region.title), 44, {0, 10}, {260, 80});
   }
   // The dotted path through every waypoint.
   for (size_t i = 0; i + 1 < path.size(); ++i) {
@@ -144,7 +134,7 @@ void MapScreen::Build(MapController& map) {
     Image* chain = chainObject->AddComponent<Image>();
     chain->SetSprite("art/map/chain.svg");
     chainObject->AddComponent<Animator>()->LoadController("animations/map/chain.json");
-    Outlined(face->transform(), "Number", std::to_string(n), 72, {0, 6}, {180, 100});
+    shellscreens::Outlined(face->transform(), "Number", std::to_string(n), 72, {0, 6}, {180, 100});
     face->gameObject().AddComponent<Animator>()->LoadController("animations/map/button.json");
     MapButton* button = face->gameObject().AddComponent<MapButton>();
     button->level = n;
@@ -158,17 +148,10 @@ void MapScreen::Build(MapController& map) {
   // Fixed over the map: home, and the gold with its video.
   backButton = CreateButton(root, "Back", "", {-440, 840}, {150, 150}, theme::kSecondary);
   CreatePicture(backButton->transform(), "Icon", "art/ui/home.svg", {0, 0}, {96, 96})->raycastTarget = false;
-  Image* purse = CreateImage(root, "Purse", Color::Hex(0xFFFFFF, 0.92f), {250, 840}, {300, 120});
-  purse->cornerRadius = 60;
-  purse->outlineWidth = theme::kOutlineWidth;
-  purse->raycastTarget = false;
-  CreatePicture(purse->transform(), "Coin", "art/ui/coin.svg", {-95, 0}, {90, 90})->raycastTarget = false;
-  goldText = CreateText(purse->transform(), "Gold", "0", 56, theme::kText, {40, 0}, {170, 100});
-  goldText->bold = true;
-  goldText->alignment = TextAnchor::MiddleLeft;
+  goldText = shellscreens::GoldPurse(root, {250, 840}, {300, 120}, 56);
   videoButton = CreateButton(root, "GoldVideo", "", {450, 840}, {150, 150}, theme::kPrimary);
   CreatePicture(videoButton->transform(), "Icon", "art/ui/video.svg", {0, 14}, {86, 86})->raycastTarget = false;
-  Outlined(videoButton->transform(), "Reward", "+" + std::to_string(MapController::kGoldForVideo), 38, {0, -44},
+  shellscreens::Outlined(videoButton->transform(), "Reward", "+" + std::to_string(MapController::kGoldForVideo), 38, {0, -44},
            {140, 50});
 
   Ref<MapController> controller(&map);

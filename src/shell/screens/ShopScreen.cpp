@@ -14,6 +14,7 @@
 #include "shell/player/StoredKeys.h"
 #include "shell/scenes/ShellEvents.h"
 #include "shell/screens/ScreenManager.h"
+#include "shell/screens/ShellScreenKit.h"
 #include "shell/screens/WeaponsScreen.h"
 
 using namespace engine;
@@ -21,16 +22,6 @@ using namespace engine::ui;
 using levelscreens::IsActive;
 
 namespace {
-Text* Outlined(Transform& parent, const std::string& name, const std::string& text, int size, Vector2 at, Vector2 box) {
-  Text* t = CreateText(parent, name, text, size, Color::White(), at, box);
-  t->bold = true;
-  t->wrap = false;
-  t->outlineWidth = size >= 80 ? 6 : 4;
-  t->outlineColor = theme::kOutline;
-  t->raycastTarget = false;
-  return t;
-}
-
 Image* Pic(Transform& parent, const char* name, const std::string& svg, Vector2 at, Vector2 size) {
   Image* image = CreatePicture(parent, name, svg, at, size);
   image->raycastTarget = false;
@@ -49,27 +40,14 @@ void ShopScreen::Awake() {
 }
 
 void ShopScreen::Build() {
-  if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
-  Canvas* canvas = GetComponent<Canvas>();
-  if (!canvas) canvas = gameObject().AddComponent<Canvas>();
-  canvas->sortingOrder = sortingOrder;
-  Transform& root = transform();
-  CreateBlocker(root, "Backdrop", Color::Hex(0xFFF3DD));
-  Pic(root, "Pattern", "art/backgrounds/pattern_simple.svg", {0, 0}, {1080, 1920});
+  Transform& root = shellscreens::FullScreen(*this, sortingOrder);
 
   backButton = CreateButton(root, "Back", "", {-440, 840}, {150, 150}, theme::kSecondary);
   Pic(backButton->transform(), "Icon", "art/ui/back.svg", {0, 0}, {96, 96});
-  Outlined(root, "Title", Texts::Of("shop"), 96, {0, 840}, {560, 130});
+  shellscreens::Outlined(root, "Title", Texts::Of("shop"), 96, {0, 840}, {560, 130});
   Pic(root, "Cart", "art/ui/cart.svg", {0, 560}, {300, 300});
 
-  Image* purse = CreateImage(root, "Purse", Color::White(), {0, 300}, {480, 160});
-  purse->cornerRadius = 80;
-  purse->outlineWidth = theme::kOutlineWidth;
-  purse->raycastTarget = false;
-  Pic(purse->transform(), "Coin", "art/ui/coin.svg", {-150, 0}, {120, 120});
-  goldText = CreateText(purse->transform(), "Gold", "0", 84, theme::kText, {50, 0}, {280, 140});
-  goldText->bold = true;
-  goldText->alignment = TextAnchor::MiddleLeft;
+  goldText = shellscreens::GoldPurse(root, {0, 300}, {480, 160}, 84);
 
   // Two offers, each a card with its reward and a video button.
   auto offer = [&root](const char* name, float y, const Color& colour) {
@@ -77,12 +55,12 @@ void ShopScreen::Build() {
     card->raycastTarget = false;
     Button* b = CreateButton(card->transform(), "Watch", "", {200, 0}, {380, 170}, colour);
     Pic(b->transform(), "Video", "art/ui/video.svg", {-110, 0}, {100, 100});
-    Outlined(b->transform(), "Label", Texts::Of("watchVideo"), 34, {50, 0}, {240, 120})->wrap = true;
+    shellscreens::Outlined(b->transform(), "Label", Texts::Of("watchVideo"), 34, {50, 0}, {240, 120})->wrap = true;
     return std::pair<Image*, Button*>(card, b);
   };
   auto [coinCard, coinButton] = offer("CoinOffer", -80, theme::kPrimary);
   Pic(coinCard->transform(), "Coins", "art/wheel/three_coins.svg", {-300, 0}, {180, 180});
-  Outlined(coinCard->transform(), "Reward", "+" + std::to_string(kGoldForVideo), 72, {-120, 0}, {170, 110});
+  shellscreens::Outlined(coinCard->transform(), "Reward", "+" + std::to_string(kGoldForVideo), 72, {-120, 0}, {170, 110});
   coinVideoButton = coinButton;
 
   auto [lifeCard, lifeButton] = offer("LifeOffer", -470, theme::kSecondary);

@@ -22,6 +22,7 @@
 #include "shell/shop/EarnedWeaponsStore.h"
 #include "shell/screens/DragItem.h"
 #include "shell/screens/ScreenManager.h"
+#include "shell/screens/ShellScreenKit.h"
 #include "shell/screens/ShopScreen.h"
 #include "shell/screens/WeaponItem.h"
 
@@ -33,15 +34,6 @@ constexpr Vector2 kTile{240, 280};
 constexpr Vector2 kTileStep{290, 330};
 constexpr float kBoardWidth = 1000;
 
-Text* Title(Transform& parent, const std::string& name, const std::string& text, int size, Vector2 at, Vector2 box) {
-  Text* t = CreateText(parent, name, text, size, Color::White(), at, box);
-  t->bold = true;
-  t->wrap = false;
-  t->outlineWidth = size >= 80 ? 6 : 4;
-  t->outlineColor = theme::kOutline;
-  t->raycastTarget = false;
-  return t;
-}
 }  // namespace
 
 void WeaponsScreen::Awake() {
@@ -50,25 +42,12 @@ void WeaponsScreen::Awake() {
 }
 
 void WeaponsScreen::Build() {
-  if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
-  Canvas* canvas = GetComponent<Canvas>();
-  if (!canvas) canvas = gameObject().AddComponent<Canvas>();
-  canvas->sortingOrder = sortingOrder;
-  Transform& root = transform();
-  CreateBlocker(root, "Backdrop", Color::Hex(0xFFF3DD));
-  CreatePicture(root, "Pattern", "art/backgrounds/pattern_simple.svg", {0, 0}, {1080, 1920})->raycastTarget = false;
+  Transform& root = shellscreens::FullScreen(*this, sortingOrder);
 
   backButton = CreateButton(root, "Back", "", {-440, 840}, {150, 150}, theme::kSecondary);
   CreatePicture(backButton->transform(), "Icon", "art/ui/back.svg", {0, 0}, {96, 96})->raycastTarget = false;
-  Title(root, "Title", Texts::Of("weapons"), 84, {-40, 840}, {520, 120});
-  Image* purse = CreateImage(root, "Purse", Color::White(), {330, 700}, {300, 110});
-  purse->cornerRadius = 55;
-  purse->outlineWidth = theme::kOutlineWidth;
-  purse->raycastTarget = false;
-  CreatePicture(purse->transform(), "Coin", "art/ui/coin.svg", {-95, 0}, {84, 84})->raycastTarget = false;
-  goldText = CreateText(purse->transform(), "Gold", "0", 54, theme::kText, {40, 0}, {170, 100});
-  goldText->bold = true;
-  goldText->alignment = TextAnchor::MiddleLeft;
+  shellscreens::Outlined(root, "Title", Texts::Of("weapons"), 84, {-40, 840}, {520, 120});
+  goldText = shellscreens::GoldPurse(root, {330, 700}, {300, 110}, 54);
   shopButton = CreateButton(root, "Shop", "", {440, 840}, {150, 150}, theme::kPrimary);
   CreatePicture(shopButton->transform(), "Icon", "art/ui/cart.svg", {0, 0}, {96, 96})->raycastTarget = false;
 
@@ -78,7 +57,7 @@ void WeaponsScreen::Build() {
   _activeSpriteRender = CreatePicture(stand->transform(), "Picture", "", {0, 0}, {330, 330});
   _activeSpriteRender->raycastTarget = false;
   _activeSpriteRender->preserveAspect = true;
-  weaponName = Title(root, "WeaponName", "", 60, {0, 150}, {700, 90});
+  weaponName = shellscreens::Outlined(root, "WeaponName", "", 60, {0, 150}, {700, 90});
 
   Image* board = CreatePicture(root, "Board", "art/shop/board.svg", {0, -340}, {kBoardWidth, 760});
   _boardParent = board->GetComponent<RectTransform>();
@@ -90,7 +69,7 @@ void WeaponsScreen::Build() {
   _adsButton = CreateButton(root, "GoldVideo", "", {0, -830}, {560, 150}, theme::kSecondary);
   CreatePicture(_adsButton->transform(), "Icon", "art/ui/video.svg", {-190, 0}, {100, 100})->raycastTarget = false;
   CreatePicture(_adsButton->transform(), "Coin", "art/ui/coin.svg", {40, 0}, {84, 84})->raycastTarget = false;
-  Title(_adsButton->transform(), "Reward", "+" + std::to_string(kGoldForVideo), 60, {150, 0}, {180, 100});
+  shellscreens::Outlined(_adsButton->transform(), "Reward", "+" + std::to_string(kGoldForVideo), 60, {150, 0}, {180, 100});
 
   GameObject* unlock = GameObject::Create("UnlockSound", &root);
   _audioUnlock = unlock->AddComponent<AudioSource>();
