@@ -6,6 +6,7 @@
 
 #include "fixtures/GameFixture.h"
 #include "fixtures/LevelPlay.h"
+#include "gameplay/cat/Cat.h"
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/level/LevelEntry.h"
@@ -48,6 +49,7 @@ class FortuneWheelTest : public GameTest {
     gm->ShowFortuneWheel();  // what the boss-defeated screen's next does after enough bosses
     Frames(1);
     ASSERT_TRUE(wheel->gameObject().activeSelf());
+    EXPECT_FALSE(Cat::Instance()->gameObject().activeSelf());  // the wheel takes the level cat's place
   }
   // Waits out the speed-up (no throw meanwhile), then throws like a player and waits for the catch.
   FortuneZone* ThrowAtTheWheel(int extraFrames) {
@@ -119,6 +121,7 @@ TEST_F(FortuneWheelTest, TheSectorTheWeaponSticksInPaysExactlyItsPrize) {
     ASSERT_TRUE(Shown(wheel->rotateAgainPopup.Get()));
     TapOn(*wheel->noThanksButton);  // no video: on to the map
     EXPECT_FALSE(wheel->gameObject().activeSelf());
+    EXPECT_TRUE(Cat::Instance()->gameObject().activeSelf());
     EXPECT_TRUE(MapController::Instance()->mapPanel->activeSelf());
     MapController::Instance()->HideMap();
   }

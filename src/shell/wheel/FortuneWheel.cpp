@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "gameplay/cat/Cat.h"
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/level/LevelEvents.h"
@@ -179,6 +180,8 @@ std::array<Ref<GameObject>, 5> FortuneWheel::Pictures() const {
 }
 
 void FortuneWheel::ShowLevelCat(bool shown) {
+  // The figure draws through its parts, so the whole cat goes, and comes back with its shadow.
+  if (Cat* cat = Cat::Instance()) cat->gameObject().SetActive(shown);
   GamePlayManager* gpm = GamePlayManager::Instance();
   if (!gpm) return;
   if (gpm->catRenderer) gpm->catRenderer->SetEnabled(shown);
