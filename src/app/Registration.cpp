@@ -29,6 +29,7 @@
 #include "platform/animation/MediaComponents.h"
 #include "app/demos/LanguageDemo.h"
 #include "app/demos/AnimationDemo.h"
+#include "app/demos/ShellScreensDemo.h"
 #include "app/demos/LevelScreensDemo.h"
 #include "app/demos/PopupDemoScene.h"
 #include "app/demos/BoardsDemoScene.h"
@@ -66,6 +67,13 @@
 #include "shell/screens/startup/Loading.h"
 #include "shell/ui/FloatingTextController.h"
 #include "shell/ui/ScreenEffects.h"
+// The level map, weapons and shop, fortune wheel.
+#include "shell/map/MapController.h"
+#include "shell/screens/MapScreen.h"
+#include "shell/screens/ShopScreen.h"
+#include "shell/screens/WeaponsScreen.h"
+#include "shell/screens/popups/BeforeFortuneWheelPopup.h"
+#include "shell/wheel/FortuneWheel.h"
 
 void RegisterScenes() {
   // The built-in "Empty" scene is always there; game scenes join it here.
@@ -75,6 +83,7 @@ void RegisterScenes() {
   RegisterPopupDemoScene();
   RegisterLevelScreensDemo();
   RegisterBoardsDemoScene();
+  RegisterShellScreensDemo();
 }
 
 void RegisterComponents() {
@@ -126,6 +135,14 @@ void RegisterComponents() {
   ComponentRegistry::Register<FullScreenSprite>("FullScreenSprite");
   ComponentRegistry::Register<RotateUISprite>("RotateUISprite");
   ComponentRegistry::Register<RotationUI>("RotationUI");
+
+  // The level map, weapons and shop, fortune wheel.
+  ComponentRegistry::Register<MapController>("MapController");
+  ComponentRegistry::Register<MapScreen>("MapScreen");
+  ComponentRegistry::Register<WeaponsScreen>("WeaponsScreen");
+  ComponentRegistry::Register<ShopScreen>("ShopScreen");
+  ComponentRegistry::Register<FortuneWheel>("FortuneWheel");
+  ComponentRegistry::Register<BeforeFortuneWheelPopup>("BeforeFortuneWheelPopup");
 
   ComponentRegistry::Register<GameManager>("GameManager");
   ComponentRegistry::Register<GamePlayManager>("GamePlayManager");

@@ -3,6 +3,7 @@
 // rotation and video, the boss counter towards the wheel, and the taps a
 // covering screen keeps from the level.
 #include "fixtures/GameFixture.h"
+#include "fixtures/LevelPlay.h"
 #include "gameplay/boss/Boss.h"
 #include "gameplay/food/Food.h"
 #include "gameplay/food/FoodPiece.h"
@@ -51,10 +52,7 @@ class LevelScreensTest : public GameTest {
     for (auto& p : CurrentFood().foodsPieces) p->transform().parent()->gameObject().SetActive(false);
   }
   // Where the player taps to throw.
-  void Tap() {
-    engine().input().Press({540, 1500});
-    engine().input().Release({540, 1500});
-  }
+  void Tap() { testing_support::TapToThrow(engine()); }
   // Throws with one life left and nothing on the path: the lives run out.
   void LoseTheLives() {
     player().lifeCount = 1;
@@ -63,22 +61,7 @@ class LevelScreensTest : public GameTest {
     ASSERT_TRUE(RunUntil([&] { return gpm->IsDecided() || gpm->state() == LevelState::continueOffer; }, 300));
   }
   // Cuts every stage's pieces, then throws at the boss until it dies.
-  void WinByPlaying() {
-    for (int stage = 0; stage < gpm->StageCount(); ++stage) {
-      for (auto& p : CurrentFood().foodsPieces) {
-        FoodPiece* fp = p->GetComponent<FoodPiece>();
-        if (!fp->recreateAsBomb && p->activeInHierarchy()) fp->OnHit(*Shooter::Instance()->weapon);
-      }
-      Frames(int(gpm->timeBeforeCreatingFood * 60) + 2);
-    }
-    ASSERT_TRUE(RunUntil([&] { return gpm->food && gpm->food->GetComponent<Boss>(); }, 120));
-    Frames(2);
-    for (int throws = 0; gpm->state() == LevelState::bossStage && throws < 12; ++throws) {
-      Tap();
-      Frames(40);
-    }
-    ASSERT_TRUE(RunUntil([&] { return gpm->state() == LevelState::won; }, 300));
-  }
+  void WinByPlaying() { ASSERT_TRUE(testing_support::WinTheLevel(engine())); }
   static bool Shown(const Component* screen) { return screen && screen->gameObject().activeInHierarchy(); }
   // The waiting weapon left the launch point.
   bool Thrown(const Vector3& from) {

@@ -13,6 +13,7 @@
 #include "shell/player/SettingsManager.h"
 #include "shell/player/StoredKeys.h"
 #include "shell/screens/startup/CatLogo.h"
+#include "shell/screens/ShopScreen.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -204,5 +205,8 @@ void GameOverChallangeScreen::OnGetLifeByVideo() {
 }
 
 void GameOverChallangeScreen::OnClickShop() {
-  ShowOrStandIn(&ScreenManager::shopScreen, "ShopScreen.isFromGameOver");
+  // Back from the shop comes to this screen again (not to the simple level's game over).
+  ScreenManager* m = ScreenManager::Instance();
+  if (auto* shop = m ? dynamic_cast<ShopScreen*>(m->shopScreen.Get()) : nullptr) shop->ShowFromChallangeGameOver();
+  ShowOrStandIn(&ScreenManager::shopScreen, "ShopScreen.ShowFromChallangeGameOver");
 }

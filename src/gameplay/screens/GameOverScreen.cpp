@@ -13,6 +13,7 @@
 #include "shell/player/SettingsManager.h"
 #include "shell/player/StoredKeys.h"
 #include "shell/screens/startup/CatLogo.h"
+#include "shell/screens/ShopScreen.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -184,5 +185,6 @@ void GameOverScreen::OnClickShop() {
     return;
   }
   Hide();
+  if (auto* shop = dynamic_cast<ShopScreen*>(m->shopScreen.Get())) shop->_isFromGameOver = true;
   m->shopScreen->Show();
 }

@@ -9,6 +9,7 @@
 #include "gameplay/screens/GameScreen.h"
 #include "gameplay/screens/PauseScreen.h"
 #include "platform/animation/Animator.h"
+#include "shell/map/MapController.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -145,6 +146,10 @@ bool ShowOrStandIn(Ref<BaseScreen> ScreenManager::*screen, const char* name, std
 void ShowHome() { LevelEvents::Of().showHome.Raise(); }
 
 void ShowMapOrHome() {
+  if (MapController* map = MapController::Instance()) {
+    map->ShowMap();
+    return;
+  }
   LogNotYetInGame("MapController.ShowMap");
   ShowHome();
 }

@@ -1,6 +1,8 @@
 #include "gameplay/screens/PauseScreen.h"
 
 #include "foundation/NotYetInGame.h"
+#include "shell/screens/WeaponsScreen.h"
+#include "shell/wheel/FortuneWheel.h"
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/screens/LevelScreenKit.h"
@@ -122,7 +124,13 @@ void PauseScreen::BackToPlaying() {
 
 void PauseScreen::OpenMap() {
   GameManager* gm = GameManager::Instance();
-  if (gm && gm->fortuneWheel && gm->fortuneWheel->activeInHierarchy()) LogNotYetInGame("FortuneWheel.BackToPlaying");
+  if (gm && gm->fortuneWheel && gm->fortuneWheel->activeInHierarchy()) {
+    if (FortuneWheel* wheel = gm->fortuneWheel->GetComponent<FortuneWheel>()) {
+      Hide();
+      wheel->BackToPlaying();
+      return;
+    }
+  }
   if (gm) gm->StopGameProcess();
   TBM::Player::Instance().score = 0;
   ShowMapOrHome();
@@ -146,6 +154,10 @@ void PauseScreen::OpenHomeMenu() {
   Hide();
 }
 
-void PauseScreen::OpenWeaponScreen() { ShowOrStandIn(&ScreenManager::weaponsScreen, "WeaponScreen.ShowFromPause"); }
+void PauseScreen::OpenWeaponScreen() {
+  ScreenManager* m = ScreenManager::Instance();
+  if (auto* weapons = m ? dynamic_cast<WeaponsScreen*>(m->weaponsScreen.Get()) : nullptr) weapons->ShowFromPause();
+  ShowOrStandIn(&ScreenManager::weaponsScreen, "WeaponScreen.ShowFromPause");
+}
 
 void PauseScreen::OpenSettingsMenu() { ShowOrStandIn(&ScreenManager::settingsScreen, "SettingsScreen.FromPause"); }

@@ -25,6 +25,7 @@ void Shooter::Describe(Fields<Shooter>& f) {
 void Shooter::OnDisable() { DeleteWeapon(); }
 
 void Shooter::Start() {
+  if (!allWeapons.empty()) return;  // the weapons screen has handed over the catalogue and chosen
   if (StoredSettings::HasKey(keys::kActiveWeapon)) {
     activeWeaponID = StoredSettings::GetInt(keys::kActiveWeapon);
   } else {
@@ -34,14 +35,15 @@ void Shooter::Start() {
   SelectWeapon();
 }
 
+const WeaponData* Shooter::activeWeaponData() const {
+  for (const WeaponData& wd : allWeapons)
+    if (wd.weaponId == activeWeaponID) return &wd;
+  return nullptr;
+}
+
 void Shooter::SelectWeapon() {
-  for (const WeaponData& wd : allWeapons) {
-    if (wd.weaponId == activeWeaponID) {
-      activeWeaponData = &wd;
-      weaponTemplate = wd.weaponTemplate;
-      return;
-    }
-  }
+  // An id missing from the catalogue keeps the template in use.
+  if (const WeaponData* wd = activeWeaponData()) weaponTemplate = wd->weaponTemplate;
 }
 
 void Shooter::SelectWeaponData(const WeaponData& wd) {

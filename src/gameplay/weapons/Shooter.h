@@ -22,7 +22,7 @@ class Shooter : public SingleInstance<Shooter> {
   engine::Vector2 shootDirection{0, 1};
   float accelerationOfShooting = 30;
   float accelerationOfRotation = 1;
-  const WeaponData* activeWeaponData = nullptr;
+  // The catalogue, handed over by the weapons screen; the choice is held by id only.
   std::vector<WeaponData> allWeapons;
   engine::Ref<engine::GameObject> weapon;
   int activeWeaponID = 1;
@@ -35,6 +35,8 @@ class Shooter : public SingleInstance<Shooter> {
   void DeleteWeapon();
   void SelectWeapon();
   void SelectWeaponData(const WeaponData& wd);
+  // The catalogue entry of activeWeaponID; nullptr while it is not in the catalogue.
+  const WeaponData* activeWeaponData() const;
   void AllowShoot(bool allow) { _allowShoot = allow; }
   void AllowSpawn() { _gameIsOver = false; }
   void DeniedSpawn() { _gameIsOver = true; }

@@ -28,6 +28,10 @@ class PointerHandler {
   virtual void OnPointerUp(const PointerEvent&) {}
   virtual void OnPointerClick(const PointerEvent&) {}
   virtual void OnDrag(const PointerEvent&) {}
+  // A press that moved past the drag threshold begins a drag; its release ends it
+  // (after OnPointerUp).
+  virtual void OnBeginDrag(const PointerEvent&) {}
+  virtual void OnEndDrag(const PointerEvent&) {}
 };
 
 // Callbacks for any element: set the ones it should take (a full-screen tap panel sets onDown).

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
 #include "platform/ui/Canvas.h"
 
 namespace engine::ui {
@@ -64,7 +65,30 @@ void ScrollRect::OnDrag(const PointerEvent& e) {
   // Canvas units per pixel: the viewport's width in units over its width on screen.
   auto* rt = gameObject().GetComponent<RectTransform>();
   float perPixel = rt && rt->screenRect().w > 0 ? viewportWidth() / rt->screenRect().w : 1.0f;
-  Place(position_ - e.delta.x * perPixel / travel, true);
+  float units = e.delta.x * perPixel;
+  Place(position_ - units / travel, true);
+  // The glide's speed follows the finger's last moves, smoothed against uneven frames.
+  float dt = Time::unscaledDeltaTime();
+  if (dt > 0 && std::isfinite(units)) velocity_ = velocity_ * 0.5f + (units / dt) * 0.5f;
+}
+
+void ScrollRect::OnBeginDrag(const PointerEvent&) {
+  dragging_ = true;
+  velocity_ = 0;
+}
+
+void ScrollRect::OnEndDrag(const PointerEvent&) { dragging_ = false; }
+
+void ScrollRect::Update() {
+  if (dragging_ || !inertia || velocity_ == 0.0f) return;
+  float travel = contentWidth() - viewportWidth();
+  float dt = Time::unscaledDeltaTime();
+  if (travel <= 0 || dt <= 0) return;
+  float before = position_;
+  Place(position_ - velocity_ * dt / travel, true);
+  velocity_ *= std::pow(std::clamp(decelerationRate, 0.0f, 1.0f), dt);
+  // Stops at an edge, and once too slow to see.
+  if (position_ == before || std::fabs(velocity_) < 1.0f) velocity_ = 0;
 }
 
 }  // namespace engine::ui

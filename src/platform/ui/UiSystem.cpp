@@ -125,6 +125,8 @@ void UiSystem::OnInput(const InputEvent& e) {
       if (!p.dragging && glm::length(e.screen - p.pressPixel) >= dragThreshold) {
         p.dragging = true;
         if (p.drag.Get() != p.click.Get()) p.eligibleForClick = false;
+        Engine::Guard(d, "OnBeginDrag", [d, &ev] { dynamic_cast<PointerHandler*>(d)->OnBeginDrag(ev); });
+        if (!p.drag.Get()) break;
       }
       if (p.dragging || p.drag.Get() == p.press.Get())
         Engine::Guard(d, "OnDrag", [d, &ev] { dynamic_cast<PointerHandler*>(d)->OnDrag(ev); });
@@ -143,6 +145,8 @@ void UiSystem::OnInput(const InputEvent& e) {
         if (Handler(Raycast(e.screen), &PointerHandler::TakesClick) == c)
           Engine::Guard(c, "OnPointerClick", [c, &ev] { dynamic_cast<PointerHandler*>(c)->OnPointerClick(ev); });
       }
+      if (Component* d = p.drag.Get(); d && p.dragging)
+        Engine::Guard(d, "OnEndDrag", [d, &ev] { dynamic_cast<PointerHandler*>(d)->OnEndDrag(ev); });
       p.press = nullptr;
       p.click = nullptr;
       p.drag = nullptr;

@@ -2,6 +2,7 @@
 
 #include "gameplay/level/LevelEvents.h"
 #include "shell/scenes/ShellEvents.h"
+#include "shell/screens/WeaponsScreen.h"
 
 using namespace engine;
 
@@ -25,6 +26,10 @@ void ScreenManager::Awake() {
     if (BaseScreen* challenge = challangeScreen.Get()) challenge->Show();
     SHOW_CHALLANGE = false;
   }
+}
+
+void ScreenManager::Start() {
+  if (auto* weapons = dynamic_cast<WeaponsScreen*>(weaponsScreen.Get())) weapons->LoadWeaponsData();
 }
 
 void ScreenManager::HideScreensOnBackToMenu() {

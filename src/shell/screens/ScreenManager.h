@@ -28,6 +28,8 @@ class ScreenManager : public SingleInstance<ScreenManager>, public LevelScreens 
       notAwailablePopup, weaponComingSoon, comingSoon;
 
   void Awake() override;
+  // The weapon catalogue is loaded as the registry starts, so the stored weapon is thrown.
+  void Start() override;
 
   // Hides the continue, boss-defeated, game and game-over screens, in that order.
   void HideScreensOnBackToMenu();
@@ -35,6 +37,7 @@ class ScreenManager : public SingleInstance<ScreenManager>, public LevelScreens 
   engine::GameObject* BlockScreen() override { return blockScreen.Get(); }
   engine::SkeletonAnimation* BossFightSkeleton() override { return bossFightSkeleton.Get(); }
   engine::Animator* BossFightAnimator() override { return bossFightAnimator.Get(); }
+  engine::GameObject* BeforeFortuneWheelPopup() override { return beforeFortuneWheelPopup.Get(); }
 
   static void Describe(engine::Fields<ScreenManager>& f) {
     f.Field("gameScreen", &ScreenManager::gameScreen)

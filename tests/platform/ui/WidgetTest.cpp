@@ -18,7 +18,9 @@ TEST_F(WidgetTest, ScrollViewPositionIsNormalisedAndClamped) {
     EXPECT_FLOAT_EQ(scroll->horizontalNormalizedPosition(), c.expected) << c.set;
     EXPECT_FLOAT_EQ(content->anchoredPosition.x, c.x) << c.set;
   }
-  // Dragging left by 100 pixels moves the content by 100 units: 0.1 of the 1000 of travel.
+  // Dragging left by 100 pixels moves the content by 100 units: 0.1 of the 1000 of travel
+  // (without the glide a fling adds).
+  scroll->inertia = false;
   Frames(1);
   Press({0, 0});
   Move({-50, 0});
