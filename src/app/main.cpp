@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
       game.RequestQuitWithFailure(engine::Format("the scene '{0}' could not be built: {1}", cl.scene,
                                                  firstError.empty() ? "see the log" : firstError));
     } else {
-      if (cl.level || cl.autoplay) StartLevelFromCommandLine(cl.level.value_or(1), cl.autoplay);
+      if (cl.level || cl.autoplay) StartLevelFromCommandLine(cl.level.value_or(1), cl.autoplay, cl.skill);
       if (!engine::RunGameLoop(game, {loopFrames, cl.screenshot})) {
         game.RequestQuitWithFailure(engine::Format("could not save the screenshot '{0}'", cl.screenshot));
       }

@@ -1,5 +1,6 @@
 #include "gameplay/autoplay/AutoPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -38,6 +39,31 @@ void AutoPlayer::Start() {
   GamePlayManager* gm = GamePlayManager::Instance();
   level_ = gm ? gm->activeLevel : 0;
   startFrame_ = Time::frameCount();
+  skill = std::clamp(skill, 0.0f, 1.0f);
+  // At full skill nothing is drawn, so the game's own random sequence is today's.
+  if (skill < 1) hand_ = std::make_unique<RandomGenerator>();
+  delayFrames_ = int(std::lround(ReactionDelay() * 60));
+}
+
+float AutoPlayer::ReactionDelay() const { return (1 - std::clamp(skill, 0.0f, 1.0f)) * kDelayAtSkill0; }
+float AutoPlayer::TimingError() const { return (1 - std::clamp(skill, 0.0f, 1.0f)) * kTimingErrorAtSkill0; }
+
+float AutoPlayer::Gaussian() {
+  // Box-Muller from the player's own generator.
+  double u = std::max(1e-12, hand_->NextDouble()), v = hand_->NextDouble();
+  return float(std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * 3.14159265358979 * v));
+}
+
+void AutoPlayer::Tap() {
+  // A finger on the tap surface: it throws only while the surface takes taps.
+  GamePlayManager* gm = GamePlayManager::Instance();
+  cooldown_ = cooldownFrames;
+  waitedFrames_ = 0;
+  bestMargin_ = -1e9f;
+  bestMarginAge_ = 0;
+  if (!gm || !gm->shootPanel || !gm->shootPanel->activeInHierarchy()) return;
+  ++taps_;
+  if (Shooter* s = Shooter::Instance()) s->Shoot();
 }
 
 bool AutoPlayer::ShouldThrow() const {
@@ -45,7 +71,7 @@ bool AutoPlayer::ShouldThrow() const {
   return chance && chance->Safe();
 }
 
-std::optional<AutoPlayer::Chance> AutoPlayer::ChanceNow() const {
+std::optional<AutoPlayer::Chance> AutoPlayer::ChanceAt(float after) const {
   GamePlayManager* gm = GamePlayManager::Instance();
   Shooter* shooter = Shooter::Instance();
   if (!gm || !shooter || !gm->food || !gm->foodTweener) return std::nullopt;
@@ -86,15 +112,15 @@ std::optional<AutoPlayer::Chance> AutoPlayer::ChanceNow() const {
   const float tipAhead = 1.76f;
   const Vector2 centre(gm->foodTweener->transform().position());
   // Throw only while the turn is steady (a reversal would spoil the aim) and the target has settled.
-  if (steadyFrames_ < 12 || targetFrames_ < 30) return std::nullopt;
-  const float omega = seenSpeed_;
+  if (perceivedSteady_ < 12 || targetFrames_ < 30 + delayFrames_) return std::nullopt;
+  const float omega = perceivedSpeed_;
 
   Chance chance;
   for (const Seen& s : seen) {
     // When the tip reaches the object's height, then a little later (the body is long).
     float t = std::max(0.0f, (s.position.y - (start.y + tipAhead)) / speed);
-    Vector2 at = Turned(s.position, centre, omega, t);
-    t = std::max(0.0f, (at.y - (start.y + tipAhead)) / speed);
+    Vector2 at = Turned(s.position, centre, omega, t + after);
+    t = std::max(0.0f, (at.y - (start.y + tipAhead)) / speed) + after;
     for (float extra : {0.0f, 0.04f, 0.08f}) {
       Vector2 p = Turned(s.position, centre, omega, t + extra);
       float gap = std::fabs(p.x - start.x) - (halfWidth + s.radius);
@@ -133,17 +159,30 @@ void AutoPlayer::Update() {
     lastAngle_ = angle;
     haveAngle_ = true;
   }
+  // What the eye reports now is what was there a reaction delay ago.
+  seen_.push_back({seenSpeed_, steadyFrames_});
+  while (int(seen_.size()) > delayFrames_ + 1) seen_.pop_front();
+  perceivedSpeed_ = seen_.front().speed;
+  perceivedSteady_ = seen_.front().steady;
   const Object* target = gm->food.Get();
   if (target != target_) {
     target_ = target;
     targetFrames_ = 0;
   }
   ++targetFrames_;
+  if (tapInFrames_ >= 0) {
+    if (tapInFrames_-- == 0) Tap();
+    return;
+  }
   if (cooldown_ > 0) {
     --cooldown_;
     return;
   }
-  std::optional<Chance> chance = ChanceNow();
+  // Below full skill the player aims for a moment a little ahead and its finger
+  // lands around it: early or late by the timing error.
+  const float error = TimingError();
+  const float lead = 2 * error;
+  std::optional<Chance> chance = ChanceAt(lead);
   if (!chance) return;
   ++waitedFrames_;
   bool impatient = float(waitedFrames_) * Time::deltaTime() >= patienceSeconds;
@@ -154,10 +193,15 @@ void AutoPlayer::Update() {
   }
   bool bestChance = impatient && chance->plainHit && chance->dangerMargin >= bestMargin_ - 0.02f;
   if (chance->Safe() || bestChance) {
-    if (Shooter* s = Shooter::Instance()) s->Shoot();
-    cooldown_ = cooldownFrames;
-    waitedFrames_ = 0;
-    bestMargin_ = -1e9f;
-    bestMarginAge_ = 0;
+    if (!hand_) {
+      Tap();
+      return;
+    }
+    float landsIn = std::clamp(lead + error * Gaussian(), 0.0f, 2 * lead);
+    tapInFrames_ = int(std::lround(landsIn * 60));
+    if (tapInFrames_ == 0) {
+      tapInFrames_ = -1;
+      Tap();
+    }
   }
 }

@@ -10,9 +10,9 @@
 using namespace engine;
 
 Countries CountryOfLevel(int level) {
-  static const Countries order[] = {Countries::Normal, Countries::USA,    Countries::Japan,
-                                    Countries::France, Countries::Italian, Countries::Boss};
-  return order[size_t((level - 1) % 6)];
+  GameManager* gm = GameManager::Instance();
+  if (!gm || level < 1 || level > int(gm->levels.size())) return Countries::Normal;
+  return gm->levels[size_t(level - 1)].country;
 }
 
 bool EnterLevel(int level) {
@@ -33,6 +33,7 @@ class CommandLineLevel : public Component {
  public:
   int level = 1;
   bool autoplay = false;
+  float skill = 1;
   void Start() override {
     if (!EnterLevel(level)) {
       GameManager* gm = GameManager::Instance();
@@ -44,7 +45,7 @@ class CommandLineLevel : public Component {
       return;
     }
     if (autoplay) {
-      gameObject().AddComponent<AutoPlayer>();
+      gameObject().AddComponent<AutoPlayer>()->skill = skill;
       // Nobody watches an off-screen automated run: draw only the frames captured.
       RenderSystem::Of(engine::Engine::Current()).SetHeadlessDrawing(false);
     }
@@ -57,9 +58,10 @@ bool LevelFromCommandLineDecided() {
   return gpm && gpm->IsDecided();
 }
 
-void StartLevelFromCommandLine(int level, bool autoplay) {
+void StartLevelFromCommandLine(int level, bool autoplay, float skill) {
   GameObject* entry = GameObject::Create("LevelEntry");
   auto* c = entry->AddComponent<CommandLineLevel>();
   c->level = level;
   c->autoplay = autoplay;
+  c->skill = skill;
 }
