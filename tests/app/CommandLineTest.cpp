@@ -105,7 +105,7 @@ TEST(GameProgramTest, ARunThatCannotDoItsJobExitsNonZeroWithOneLine) {
     int exitCode;
     std::string line;
   } cases[] = {
-      {{"--level", "99"}, 1, "tabbymunch: level 99 is not in the catalogue (levels 1 to 12)"},
+      {{"--level", "99"}, 1, "tabbymunch: level 99 is not in the catalogue (levels 1 to 48)"},
       {{"--level", "1", "--assets", noCatalogue}, 1,
        "tabbymunch: the level catalogue 'LevelsData/LevelsData' could not be read"},
       {{"--scene", "Main", "--assets", brokenScene}, 1, "tabbymunch: the scene 'Main' could not be built: "},

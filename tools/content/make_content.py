@@ -195,7 +195,7 @@ def boss(name, pivot, health):
 # Bosses and their health (a stuck weapon takes 100).
 BOSSES = [("teapot", [0.5, 0.432], 300), ("pan", [0.393, 0.493], 400), ("toaster", [0.5, 0.432], 300),
           ("mug", [0.5, 0.432], 300), ("pot", [0.5, 0.432], 400), ("blender", [0.5, 0.432], 400),
-          ("microwave", [0.5, 0.432], 500), ("grater", [0.5, 0.432], 500)]
+          ("microwave", [0.5, 0.432], 400), ("grater", [0.5, 0.432], 400)]
 
 # The map's four regions in map order: the cat's costume, the waypoints of the
 # cat's path that the region's levels sit on (the costume follows the waypoint),
@@ -211,6 +211,9 @@ LEVELS_PER_REGION = 12
 # and the next main level (8, 20, 32, 44; 6 -> 7 and 9 -> 10 stay on the main path).
 SIDE_POSITION = 7
 SHAPES = ["Ring6Center", "Ring7", "Ring8"]
+# A reversing plate turns at least this fast: slower, its stage drags on through more
+# reversals, each of which fools a casual player for a reaction time.
+VARIABLE_SPEED = 0.8
 
 
 def difficulty(n, total):
@@ -223,25 +226,43 @@ def difficulty(n, total):
 
 
 def level_stages(n, d):
+    """Stage count, speed, turning and bombs all rise with the difficulty d.
+
+    - stages: 3 at first, one more as d passes a quarter and three quarters, and one
+      more on every third level (a longer level between two shorter ones), at most 5;
+    - speed: 0.55 to 0.9 of the plate's turn, a little faster on each later stage;
+    - turning (Variable, the plate reverses now and then, which fools a player for a
+      reaction time): from level 4 on the middle stage reverses, slower than a plate
+      turning one way (0.45 of its speed at first, 0.8 at the end); the boss reverses
+      in the second half of the map;
+    - bombs: none on levels 1-2, one on the last stage of levels 3-4, then one on
+      every stage whose plate turns one way (a reversing plate is its stage's whole
+      challenge: it hides none), so a level's bombs rise with its stages, from 1 to 4.
+      Two bombs on one plate leave a casual player too few safe moments: never.
+    """
     p = (n - 1) % LEVELS_PER_REGION
-    count = min(6, 3 + int(round(2 * d)) + (1 if p % 3 == 1 else 0))
-    variable_share = 0 if n < 4 else 0.15 + 0.5 * d
+    count = min(5, 3 + int(round(1.5 * d)) + (1 if p % 3 == 1 else 0))
+    turning = {}
+    if n >= 4:
+        turning[count // 2] = True
     stages = []
     for s in range(count):
+        variable = s in turning
         if n <= 2:
             bombs = 0
         elif n <= 4:
             bombs = 1 if s == count - 1 else 0
+        elif variable:
+            bombs = 0
         else:
-            bombs = min(3, 1 + int(2 * d + 0.4 * s / max(1, count - 1)))
-        # Golden-ratio steps spread the turning stages evenly over the map.
-        variable = (n * 0.618034 + s * 0.381966) % 1.0 < variable_share
+            bombs = 1
         direction = "Variable" if variable else ("Left" if (n + s) % 2 else "Right")
+        speed = 0.55 + 0.35 * d + 0.04 * s
         stages.append({
             "name": "Level %d stage %d" % (n, s + 1),
             "_bombsOnStage": bombs,
-            "_speedScale": round(0.55 + 0.75 * d + 0.05 * s, 3),
-            "foodTemplate": "prefabs/food/" + SHAPES[(n - 1 + s) % len(SHAPES)],
+            "_speedScale": round(max(VARIABLE_SPEED, speed) if variable else speed, 3),
+            "foodTemplate": "prefabs/food/" + ("Ring6Center" if variable else SHAPES[(n - 1 + s) % len(SHAPES)]),
             "_rotatingDirection": direction,
         })
     return stages
@@ -265,8 +286,8 @@ def levels():
             unlocks = [n + 1]
         out.append({
             "bossTemplate": "prefabs/bosses/" + bosses[p % len(bosses)],
-            "_rotatingDirection": "Variable" if n > 4 else ("Left" if n % 2 else "Right"),
-            "_bossSpeedScale": round(0.45 + 0.6 * d, 3),
+            "_rotatingDirection": "Variable" if n > 2 * LEVELS_PER_REGION else ("Left" if n % 2 else "Right"),
+            "_bossSpeedScale": round(0.45 + 0.45 * d, 3),
             "_foodPieceTemplate": kind(foods[p % len(foods)]),
             "_unlockingLevelsOnComplete": unlocks,
             "country": country,

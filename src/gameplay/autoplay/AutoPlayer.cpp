@@ -45,8 +45,8 @@ void AutoPlayer::Start() {
   delayFrames_ = int(std::lround(ReactionDelay() * 60));
 }
 
-float AutoPlayer::ReactionDelay() const { return (1 - std::clamp(skill, 0.0f, 1.0f)) * kDelayAtSkill0; }
-float AutoPlayer::TimingError() const { return (1 - std::clamp(skill, 0.0f, 1.0f)) * kTimingErrorAtSkill0; }
+float AutoPlayer::ReactionDelay(float skill) { return (1 - std::clamp(skill, 0.0f, 1.0f)) * kDelayAtSkill0; }
+float AutoPlayer::TimingError(float skill) { return (1 - std::clamp(skill, 0.0f, 1.0f)) * kTimingErrorAtSkill0; }
 
 float AutoPlayer::Gaussian() {
   // Box-Muller from the player's own generator.
@@ -125,6 +125,8 @@ std::optional<AutoPlayer::Chance> AutoPlayer::ChanceAt(float after) const {
       Vector2 p = Turned(s.position, centre, omega, t + extra);
       float gap = std::fabs(p.x - start.x) - (halfWidth + s.radius);
       if (s.kind == Kind::Danger) {
+        // A person who knows their taps land off by the timing error keeps that much clear.
+        gap -= std::fabs(glm::radians(omega)) * glm::length(p - centre) * 2 * TimingError();
         chance.dangerMargin = std::min(chance.dangerMargin, gap);
       } else if (gap < 0) {
         chance.plainHit = true;
@@ -164,9 +166,11 @@ void AutoPlayer::Update() {
   while (int(seen_.size()) > delayFrames_ + 1) seen_.pop_front();
   perceivedSpeed_ = seen_.front().speed;
   perceivedSteady_ = seen_.front().steady;
+  // A stage that takes the same shape again is a new target too.
   const Object* target = gm->food.Get();
-  if (target != target_) {
+  if (target != target_ || gm->activeStage != targetStage_) {
     target_ = target;
+    targetStage_ = gm->activeStage;
     targetFrames_ = 0;
   }
   ++targetFrames_;

@@ -26,8 +26,10 @@ class AutoPlayer : public engine::Component {
   float skill = 1;
   static constexpr float kDelayAtSkill0 = 0.5f;         // seconds of reaction delay at skill 0
   static constexpr float kTimingErrorAtSkill0 = 0.12f;  // seconds, one standard deviation, at skill 0
-  float ReactionDelay() const;
-  float TimingError() const;
+  static float ReactionDelay(float skill);
+  static float TimingError(float skill);
+  float ReactionDelay() const { return ReactionDelay(skill); }
+  float TimingError() const { return TimingError(skill); }
   // Taps made so far (each one a press on the level's tap surface).
   int taps() const { return taps_; }
 
@@ -64,6 +66,7 @@ class AutoPlayer : public engine::Component {
   bool haveAngle_ = false;
   // A new target (the next stage, the boss) is watched a moment before the first throw.
   const engine::Object* target_ = nullptr;
+  int targetStage_ = 0;
   int targetFrames_ = 0;
   // Since the last throw: frames waited, and the widest danger margin seen lately.
   int waitedFrames_ = 0;
