@@ -86,7 +86,7 @@ def _cheese():
 
 def _croissant():
     body = ("M8,70 Q6,40 30,30 Q50,10 65,10 Q80,10 100,30 Q124,40 122,70 Q120,84 106,78 "
-            "Q96,56 65,54 Q34,56 24,78 Q10,84 8,70 Z")
+            "Q96,64 65,64 Q34,64 24,78 Q10,84 8,70 Z")
     inner = (_line("M20,44 Q40,20 64,18", "#F3C98A", 12) + _line("M70,58 Q100,60 112,80", "#A8602A", 12))
     art = _clipped("body", body, "#E0A050", inner)
     art += "".join(_line(d, OUT, 3) for d in ["M34,34 Q40,48 36,62", "M52,16 Q58,34 54,54", "M78,16 Q72,34 76,54",
@@ -338,7 +338,7 @@ def _skewer():
 
 
 def _pizzacutter():
-    blade = (_outlined("M36,233 L36,120 L54,120 L54,233 Z", "#8E9BA8") +
+    blade = (_outlined("M36,233 L36,100 L54,100 L54,233 Z", "#8E9BA8") +
              '  <circle cx="45" cy="68" r="40" fill="#C9D3DC" stroke="%s" stroke-width="6"/>\n' % OUT +
              _line("M16,58 Q20,38 38,30", "#F4F8FB", 8) +
              '  <circle cx="45" cy="68" r="12" fill="#8E9BA8" stroke="%s" stroke-width="6"/>\n' % OUT)
