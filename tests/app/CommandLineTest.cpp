@@ -33,6 +33,9 @@ TEST(CommandLineTest, UnderstandsEveryOption) {
   EXPECT_EQ(ParseCommandLine({"--renderer", "gpu"}).options.renderer, engine::WindowRenderer::Gpu);
   EXPECT_EQ(ParseCommandLine({"--server", "http://10.0.0.5:8710"}).options.server, "http://10.0.0.5:8710");
   EXPECT_EQ(ParseCommandLine({}).options.server, "");
+  EXPECT_FLOAT_EQ(ParseCommandLine({}).options.skill, 1.0f);  // the built-in player as sharp as it gets
+  EXPECT_FLOAT_EQ(ParseCommandLine({"--skill", "0.5"}).options.skill, 0.5f);
+  EXPECT_FLOAT_EQ(ParseCommandLine({"--skill", "0"}).options.skill, 0.0f);
 }
 
 TEST(GameProgramTest, StartsAtTheLogoAndReachesTheMainScene) {
@@ -65,6 +68,10 @@ TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
       {{"--server"}, "--server needs a value"},
       {{"--server", "10.0.0.5:8710"}, "--server needs an address like http://host:port, not '10.0.0.5:8710'"},
       {{"--server", "http://a b"}, "--server needs an address like http://host:port"},
+      {{"--skill"}, "--skill needs a value"},
+      {{"--skill", "1.5"}, "--skill needs a number from 0 to 1, not '1.5'"},
+      {{"--skill", "-0.1"}, "--skill needs a number from 0 to 1"},
+      {{"--skill", "nan"}, "--skill needs a number from 0 to 1"},
   };
   for (auto& c : cases) {
     ParseResult r = ParseCommandLine(c.args);
