@@ -117,6 +117,24 @@ TEST_F(ContentTest, EveryLevelStartsAndEachStageServesAFoodThatExists) {
   EXPECT_EQ(ContentComplaints(log), std::vector<std::string>{});
 }
 
+TEST_F(ContentTest, AWeaponTooLightForThePhysicsStepFliesAtTheLimitAndIsNamedOnce) {
+  LoadMain();
+  ASSERT_TRUE(EnterLevel(1));
+  Shooter& shooter = *Shooter::Instance();
+  Rigidbody2D& body = *shooter.weapon->GetComponent<Weapon>()->_rigidBody;
+  LogCapture log;
+  EXPECT_FLOAT_EQ(shooter.LaunchImpulse(body), shooter.accelerationOfShooting);  // the knife: as thrown
+  body.SetMass(0.1f);
+  const float limit = Shooter::kMaxStepTravel / Time::fixedDeltaTime() * 0.1f;
+  EXPECT_FLOAT_EQ(shooter.LaunchImpulse(body), limit);
+  EXPECT_FLOAT_EQ(shooter.LaunchImpulse(body), limit);
+  EXPECT_EQ(log.Count(LogLevel::Warning, "would fly"), 1);
+  shooter.Shoot();
+  Frames(3);
+  EXPECT_LE(body.velocity().y * Time::fixedDeltaTime(), Shooter::kMaxStepTravel + 1e-3f);
+  EXPECT_GT(body.velocity().y * Time::fixedDeltaTime(), 1.9f);
+}
+
 // Plays level `n` with the built-in player of `skill`, recording each frame a throw
 // begins in and whether the tap surface took taps then.
 struct Played {
