@@ -54,6 +54,7 @@
 #include "shell/screens/BackScreen.h"
 #include "shell/screens/BaseScreen.h"
 #include "shell/screens/HomeSlotScreen.h"
+#include "shell/screens/ChallangeScreen.h"
 #include "shell/screens/InputBlocker.h"
 #include "shell/screens/PreloadingScreen.h"
 #include "shell/screens/ScreenManager.h"
@@ -105,6 +106,7 @@ void RegisterComponents() {
   ComponentRegistry::Register<BaseScreen>("BaseScreen");
   ComponentRegistry::Register<PreloadingScreen>("PreloadingScreen");
   ComponentRegistry::Register<HomeSlotScreen>("HomeSlotScreen");
+  ComponentRegistry::Register<ChallangeScreen>("ChallangeScreen");
   ComponentRegistry::Register<InputBlocker>("InputBlocker");
   ComponentRegistry::Register<GameScreen>("GameScreen");
   ComponentRegistry::Register<PauseScreen>("PauseScreen");

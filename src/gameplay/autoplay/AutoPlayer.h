@@ -3,7 +3,9 @@
 // weapons and the boss are, and how the food turns) and taps when the weapon's
 // path will cross a plain piece (or the boss) and neither a bomb nor a stuck weapon.
 // Like a person, after 10 s without such a throw it takes the best chance it sees.
-// When the level is decided it prints one line and ends the run.
+// In a time challenge it follows the flying pieces as they move and throws
+// where one will cross the weapon's path and no bomb will.
+// When the level (or challenge) is decided it prints one line and ends the run.
 //
 // Its skill (0..1, 1 by default) makes it a person of that skill: below 1 it sees
 // the plate late by a reaction delay (a turn that reverses, a new food, fool it
@@ -13,6 +15,8 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/core/Random.h"
@@ -47,7 +51,8 @@ class AutoPlayer : public engine::Component {
   struct Chance {
     bool plainHit = false;
     float dangerMargin = 1e9f;
-    bool Safe() const { return plainHit && dangerMargin > 0; }
+    float neededMargin = 0;  // room the player leaves (weapons stuck in small turning bosses)
+    bool Safe() const { return plainHit && dangerMargin > neededMargin; }
   };
   // Nothing to judge (no weapon waiting, the target still settling): nullopt.
   std::optional<Chance> ChanceNow() const { return ChanceAt(0); }
@@ -55,6 +60,21 @@ class AutoPlayer : public engine::Component {
   std::optional<Chance> ChanceAt(float after) const;
 
  private:
+  struct Seen;
+  void SeeFood(engine::GameObject& target, std::vector<Seen>& seen) const;
+  void SeeBoss(engine::GameObject& target, std::vector<Seen>& seen) const;
+  void SeeFlyingPieces(std::vector<Seen>& seen) const;
+  // Where the flying pieces were lately, to tell how they move.
+  void TrackFlyingPieces();
+  struct Track {
+    const engine::Object* piece;
+    engine::Vector2 position;
+    engine::Vector2 velocity;
+    int frames;
+  };
+  std::vector<Track> tracks_;
+
+  std::string what_;  // "level 3", "time challenge 2"
   int level_ = 0;
   int64_t startFrame_ = 0;
   int cooldown_ = 0;

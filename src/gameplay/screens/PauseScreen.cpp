@@ -8,6 +8,7 @@
 #include "services/localisation/Texts.h"
 #include "shell/player/SettingsManager.h"
 #include "shell/player/StoredKeys.h"
+#include "shell/screens/ChallangeScreen.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -131,7 +132,9 @@ void PauseScreen::OpenMap() {
 void PauseScreen::OpenChallange() {
   if (GameManager* gm = GameManager::Instance()) gm->StopGameProcess();
   TBM::Player::Instance().score = 0;
-  ShowOrStandIn(&ScreenManager::challangeScreen, "ChallangeScreen.ShowFromGame", ShowHome);
+  if (ShowOrStandIn(&ScreenManager::challangeScreen, "ChallangeScreen.ShowFromGame", ShowHome)) {
+    if (auto* menu = dynamic_cast<ChallangeScreen*>(ScreenManager::Instance()->challangeScreen.Get())) menu->ShowFromGame();
+  }
   Hide();
 }
 

@@ -7,7 +7,9 @@
 #include "foundation/Seasons.h"
 #include "shell/player/Player.h"
 #include "shell/scenes/SceneManagerTool.h"
+#include "shell/screens/ScreenManager.h"
 #include "shell/screens/VersionController.h"
+#include "foundation/NotYetInGame.h"
 #include "shell/screens/popups/PopupView.h"
 #include "shell/screens/startup/CatLogo.h"
 #include "shell/ui/UiText.h"
@@ -35,6 +37,18 @@ void HomeSlotScreen::Awake() {
   });
   random_->onClick.AddListener([] { ScreneTools::SceneManagerTool::Instance().PlayRandomMatch(); });
   bot_->onClick.AddListener([] { ScreneTools::SceneManagerTool::Instance().PlayBotMatch(); });
+  // The challenge menu, through the screen registry.
+  challenges_ = CreateButton(root, "Challenges", "Challenges", {0, -560}, {560, 150}, theme::kSecondary);
+  challenges_->onClick.AddListener([self] {
+    ScreenManager* screens = ScreenManager::Instance();
+    BaseScreen* menu = screens ? screens->challangeScreen.Get() : nullptr;
+    if (!menu) {
+      LogNotYetInGame("ChallangeScreen.Show");
+      return;
+    }
+    menu->Show();
+    if (HomeSlotScreen* h = self.Get()) h->Hide();
+  });
   gameObject().AddComponent<VersionController>();
 
   LevelEvents::Of().showHome.Subscribe([self] { if (HomeSlotScreen* h = self.Get()) h->Show(); }, this);
@@ -48,6 +62,7 @@ void HomeSlotScreen::Show() {
   SetButtonLabel(play_.Get(), "play", "Play");
   SetButtonLabel(random_.Get(), "oneVsOne", "1 vs 1");
   SetButtonLabel(bot_.Get(), "playWithBot", "Play a bot");
+  SetButtonLabel(challenges_.Get(), "challenge", "Challenges");
 }
 
 void HomeSlotScreen::OnClickPlay() {

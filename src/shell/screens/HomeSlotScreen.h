@@ -11,6 +11,7 @@ class HomeSlotScreen : public BaseScreen {
   engine::ui::Button* playButton() const { return play_.Get(); }
   engine::ui::Button* randomMatchButton() const { return random_.Get(); }
   engine::ui::Button* botMatchButton() const { return bot_.Get(); }
+  engine::ui::Button* challengesButton() const { return challenges_.Get(); }
 
   void Awake() override;
   void Show() override;
@@ -18,5 +19,5 @@ class HomeSlotScreen : public BaseScreen {
   void OnClickPlay();
 
  private:
-  engine::Ref<engine::ui::Button> play_, random_, bot_;
+  engine::Ref<engine::ui::Button> play_, random_, bot_, challenges_;
 };
