@@ -26,6 +26,8 @@ std::string UsageText() {
          "  --level N        start simple level N (in the Main scene)\n"
          "  --now \"YYYY-MM-DD HH:MM\"  the local date and time the game starts at\n"
          "  --autoplay       a built-in player plays the level and reports how it went\n"
+         "  --skill K        the built-in player's skill from 0 to 1 (default 1; 0.5 is a casual\n"
+         "                   player: 250 ms reaction delay, taps off by 60 ms)\n"
          "  --challenge boss|time  start the current boss or time challenge (in the Main scene)\n"
          "  --index N        with --challenge: challenge N (1 = the first) becomes the current one\n"
          "  --ads MODE       rewarded videos: ready (default), none, fail or skip\n"
@@ -67,6 +69,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.server = v;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--skill") {
+      if (!value(v)) return r;
+      float k = 0;
+      if (!ParseNumber(v, k) || !(k >= 0 && k <= 1)) {
+        r.error = "--skill needs a number from 0 to 1, not '" + v + "'";
+        return r;
+      }
+      o.skill = k;
     } else if (a == "--level") {
       if (!value(v)) return r;
       int n = 0;

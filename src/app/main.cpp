@@ -97,9 +97,9 @@ int main(int argc, char** argv) {
     } else {
       if (!cl.challenge.empty()) {
         StartChallengeFromCommandLine(cl.challenge == "boss" ? ChallengeKind::boss : ChallengeKind::time,
-                                      cl.challengeIndex.value_or(0), cl.autoplay);
+                                      cl.challengeIndex.value_or(0), cl.autoplay, cl.skill);
       } else if (cl.level || cl.autoplay) {
-        StartLevelFromCommandLine(cl.level.value_or(1), cl.autoplay);
+        StartLevelFromCommandLine(cl.level.value_or(1), cl.autoplay, cl.skill);
       }
       if (!engine::RunGameLoop(game, {loopFrames, cl.screenshot})) {
         game.RequestQuitWithFailure(engine::Format("could not save the screenshot '{0}'", cl.screenshot));

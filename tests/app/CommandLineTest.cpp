@@ -33,6 +33,9 @@ TEST(CommandLineTest, UnderstandsEveryOption) {
   EXPECT_EQ(ParseCommandLine({"--renderer", "gpu"}).options.renderer, engine::WindowRenderer::Gpu);
   EXPECT_EQ(ParseCommandLine({"--server", "http://10.0.0.5:8710"}).options.server, "http://10.0.0.5:8710");
   EXPECT_EQ(ParseCommandLine({}).options.server, "");
+  EXPECT_FLOAT_EQ(ParseCommandLine({}).options.skill, 1.0f);  // the built-in player as sharp as it gets
+  EXPECT_FLOAT_EQ(ParseCommandLine({"--skill", "0.5"}).options.skill, 0.5f);
+  EXPECT_FLOAT_EQ(ParseCommandLine({"--skill", "0"}).options.skill, 0.0f);
   ParseResult challenge = ParseCommandLine({"--challenge", "boss", "--index", "4"});
   ASSERT_EQ(challenge.error, "");
   EXPECT_EQ(challenge.options.challenge, "boss");
@@ -69,6 +72,10 @@ TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
       {{"--server"}, "--server needs a value"},
       {{"--server", "10.0.0.5:8710"}, "--server needs an address like http://host:port, not '10.0.0.5:8710'"},
       {{"--server", "http://a b"}, "--server needs an address like http://host:port"},
+      {{"--skill"}, "--skill needs a value"},
+      {{"--skill", "1.5"}, "--skill needs a number from 0 to 1, not '1.5'"},
+      {{"--skill", "-0.1"}, "--skill needs a number from 0 to 1"},
+      {{"--skill", "nan"}, "--skill needs a number from 0 to 1"},
       {{"--challenge", "race"}, "--challenge needs boss or time, not 'race'"},
       {{"--challenge", "time", "--index", "0"}, "--index needs a challenge number from 1, not '0'"},
       {{"--index", "2"}, "--index needs --challenge boss or time"},
@@ -113,7 +120,7 @@ TEST(GameProgramTest, ARunThatCannotDoItsJobExitsNonZeroWithOneLine) {
     int exitCode;
     std::string line;
   } cases[] = {
-      {{"--level", "99"}, 1, "tabbymunch: level 99 is not in the catalogue (levels 1 to 12)"},
+      {{"--level", "99"}, 1, "tabbymunch: level 99 is not in the catalogue (levels 1 to 48)"},
       {{"--level", "1", "--assets", noCatalogue}, 1,
        "tabbymunch: the level catalogue 'LevelsData/LevelsData' could not be read"},
       {{"--scene", "Main", "--assets", brokenScene}, 1, "tabbymunch: the scene 'Main' could not be built: "},

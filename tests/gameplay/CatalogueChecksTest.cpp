@@ -47,8 +47,14 @@ TEST_F(CatalogueChecksTest, MistakesAreNamedAndMendedSoTheLevelStillPlays) {
        "/_levelData/0/_stageData/0/_bombsOnStage: a stage cannot hide -3 bombs; it hides none"},
       {"/_levelData/0/_stageData/0/_bombsOnStage", 1000000000,
        "/_levelData/0/_stageData/0/_bombsOnStage: 1000000000 bombs, but the food 'Ring6Center' has "},
-      {"/_levelData/0/_unlockingLevelsOnComplete", Json::array({2, 40, 0}),
-       "/_levelData/0/_unlockingLevelsOnComplete/1: level 40 does not exist (levels 1 to 12); it is left out"},
+      {"/_levelData/0/_unlockingLevelsOnComplete", Json::array({2, 400, 0}),
+       "/_levelData/0/_unlockingLevelsOnComplete/1: level 400 does not exist (levels 1 to 48); it is left out"},
+      {"/_levelData/0/country", "Japan",
+       "/_levelData/0/country: waypoint 0 lies in the region USA, not Japan; the cat wears USA"},
+      {"/_levelData/0/wayPointBeforeBoss", -4,
+       "/_levelData/0/wayPointBeforeBoss: a waypoint index counts from 0, not -4; 0 is used"},
+      {"/_levelData/0/wayPointAfterBoss", -1,
+       "/_levelData/0/wayPointAfterBoss: the cat stands after the level at or past waypoint 0, not -1; 0 is used"},
   };
   int run = 0;
   for (const Case& c : cases) {
@@ -66,7 +72,10 @@ TEST_F(CatalogueChecksTest, MistakesAreNamedAndMendedSoTheLevelStillPlays) {
     EXPECT_GT(food.pieceCount, 0);  // a piece is left to cut: the stage can end
     EXPECT_TRUE(std::isfinite(gpm->levelSpeedScale));
     EXPECT_GT(gpm->levelSpeedScale, 0);
-    for (int n : GameManager::Instance()->levels[0]._unlockingLevelsOnComplete) EXPECT_TRUE(n >= 1 && n <= 12) << n;
+    const LevelData& first = GameManager::Instance()->levels[0];
+    for (int n : first._unlockingLevelsOnComplete) EXPECT_TRUE(n >= 1 && n <= 48) << n;
+    EXPECT_EQ(first.country, CountryOfWayPoint(first.wayPointBeforeBoss));  // the map's cat and the level's agree
+    EXPECT_GE(first.wayPointAfterBoss, first.wayPointBeforeBoss);
   }
 }
 

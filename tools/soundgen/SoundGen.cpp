@@ -123,6 +123,29 @@ Samples Throw() {  // a quick whoosh, rising then falling
   return s;
 }
 
+// A weapon's own throw: a whoosh of its length and pitch, with a ring for metal
+// (`ring` > 0, its pitch in Hz) or a woody knock (`ring` < 0) at the release.
+Samples WeaponThrow(double length, double low, double sweep, double ring, uint32_t seed) {
+  Samples s = Make(length);
+  AddNoise(s, 0, length, seed, [=](double t) { return low + sweep * std::sin(kPi * t / length); }, 3.0,
+           [=](double t) { return std::pow(std::sin(kPi * t / length), 2); });
+  if (ring > 0) {
+    AddTone(s, 0, length, [=](double) { return ring; }, [](double t) { return 0.35 * Pluck(t, 0.002, 0.09); });
+  } else if (ring < 0) {
+    AddTone(s, 0, 0.12, [=](double t) { return -ring - 200 * t; }, [](double t) { return 0.5 * Pluck(t, 0.002, 0.025); });
+  }
+  return s;
+}
+Samples ThrowFork() { return WeaponThrow(0.36, 700, 2400, 2200, 21); }
+Samples ThrowCleaver() { return WeaponThrow(0.48, 380, 1500, 900, 22); }
+Samples ThrowSpoon() { return WeaponThrow(0.34, 650, 2200, 1750, 23); }
+Samples ThrowSpatula() { return WeaponThrow(0.42, 450, 1800, 1200, 24); }
+Samples ThrowWhisk() { return WeaponThrow(0.38, 900, 2800, 3100, 25); }
+Samples ThrowLadle() { return WeaponThrow(0.45, 420, 1600, 1050, 26); }
+Samples ThrowSkewer() { return WeaponThrow(0.28, 1100, 3200, -700, 27); }
+Samples ThrowPizzaCutter() { return WeaponThrow(0.40, 600, 2000, 1500, 28); }
+Samples ThrowChopsticks() { return WeaponThrow(0.30, 1000, 3000, -900, 29); }
+
 Samples Hit() {  // a soft, squishy thud
   Samples s = Make(0.28);
   AddTone(s, 0, 0.28, [](double t) { return 210 - 120 * t / 0.28; }, [](double t) { return Pluck(t, 0.004, 0.06); });
@@ -355,6 +378,11 @@ int main(int argc, char** argv) {
       {"alarm.wav", Alarm, true},       {"win.wav", Win, true},     {"lose.wav", Lose, true},
       {"chain_unlock.wav", ChainUnlock, true}, {"wheel.wav", Wheel, true},
       {"button.wav", Button, true},     {"screen.wav", Screen, true}, {"popup.wav", Popup, true},
+      {"throw_fork.wav", ThrowFork, true}, {"throw_cleaver.wav", ThrowCleaver, true},
+      {"throw_spoon.wav", ThrowSpoon, true}, {"throw_spatula.wav", ThrowSpatula, true},
+      {"throw_whisk.wav", ThrowWhisk, true}, {"throw_ladle.wav", ThrowLadle, true},
+      {"throw_skewer.wav", ThrowSkewer, true}, {"throw_pizzacutter.wav", ThrowPizzaCutter, true},
+      {"throw_chopsticks.wav", ThrowChopsticks, true},
       {"background.wav", Background, false}, {"christmas.wav", Christmas, false},
   };
   int failures = 0;

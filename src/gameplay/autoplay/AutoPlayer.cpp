@@ -66,6 +66,31 @@ void AutoPlayer::Start() {
   else if (gm && gm->IsBossGame()) what_ = Format("boss challenge {0}", gm->GetCurrentLevelBossData() + 1);
   else what_ = Format("level {0}", level_);
   startFrame_ = Time::frameCount();
+  skill = std::clamp(skill, 0.0f, 1.0f);
+  // At full skill nothing is drawn, so the game's own random sequence is today's.
+  if (skill < 1) hand_ = std::make_unique<RandomGenerator>();
+  delayFrames_ = int(std::lround(ReactionDelay() * 60));
+}
+
+float AutoPlayer::ReactionDelay(float skill) { return (1 - std::clamp(skill, 0.0f, 1.0f)) * kDelayAtSkill0; }
+float AutoPlayer::TimingError(float skill) { return (1 - std::clamp(skill, 0.0f, 1.0f)) * kTimingErrorAtSkill0; }
+
+float AutoPlayer::Gaussian() {
+  // Box-Muller from the player's own generator.
+  double u = std::max(1e-12, hand_->NextDouble()), v = hand_->NextDouble();
+  return float(std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * 3.14159265358979 * v));
+}
+
+void AutoPlayer::Tap() {
+  // A finger on the tap surface: it throws only while the surface takes taps.
+  GamePlayManager* gm = GamePlayManager::Instance();
+  cooldown_ = cooldownFrames;
+  waitedFrames_ = 0;
+  bestMargin_ = -1e9f;
+  bestMarginAge_ = 0;
+  if (!gm || !gm->shootPanel || !gm->shootPanel->activeInHierarchy()) return;
+  ++taps_;
+  if (Shooter* s = Shooter::Instance()) s->Shoot();
 }
 
 bool AutoPlayer::ShouldThrow() const {
@@ -137,7 +162,7 @@ void AutoPlayer::TrackFlyingPieces() {
   tracks_.swap(next);
 }
 
-std::optional<AutoPlayer::Chance> AutoPlayer::ChanceNow() const {
+std::optional<AutoPlayer::Chance> AutoPlayer::ChanceAt(float after) const {
   GamePlayManager* gm = GamePlayManager::Instance();
   Shooter* shooter = Shooter::Instance();
   if (!gm || !shooter || !gm->foodTweener) return std::nullopt;
@@ -164,8 +189,8 @@ std::optional<AutoPlayer::Chance> AutoPlayer::ChanceNow() const {
   const float tipAhead = 1.76f;
   const Vector2 centre(gm->foodTweener->transform().position());
   // Throw only while the turn is steady (a reversal would spoil the aim) and the target has settled.
-  if (!gm->IsTimeGame() && (steadyFrames_ < 12 || targetFrames_ < 30)) return std::nullopt;
-  const float omega = seenSpeed_;
+  if (!gm->IsTimeGame() && (perceivedSteady_ < 12 || targetFrames_ < 30 + delayFrames_)) return std::nullopt;
+  const float omega = perceivedSpeed_;
 
   auto at = [&](const Seen& s, float t) {
     return s.flying ? s.position + s.velocity * t : Turned(s.position, centre, omega, t);
@@ -175,11 +200,14 @@ std::optional<AutoPlayer::Chance> AutoPlayer::ChanceNow() const {
   for (const Seen& s : seen) {
     // When the tip reaches the object's height, then a little later (the body is long).
     float t = std::max(0.0f, (s.position.y - (start.y + tipAhead)) / speed);
-    t = std::max(0.0f, (at(s, t).y - (start.y + tipAhead)) / speed);
+    t = std::max(0.0f, (at(s, t + after).y - (start.y + tipAhead)) / speed) + after;
     for (float extra : {0.0f, 0.04f, 0.08f}) {
       Vector2 p = at(s, t + extra);
       float gap = std::fabs(p.x - start.x) - (halfWidth + s.radius);
       if (s.kind == Kind::Danger) {
+        // A person who knows their taps land off by the timing error keeps that much clear.
+        float drift = s.flying ? glm::length(s.velocity) : std::fabs(glm::radians(omega)) * glm::length(p - centre);
+        gap -= drift * 2 * TimingError();
         chance.dangerMargin = std::min(chance.dangerMargin, gap);
       } else if (gap < 0) {
         chance.plainHit = true;
@@ -217,17 +245,32 @@ void AutoPlayer::Update() {
     lastAngle_ = angle;
     haveAngle_ = true;
   }
+  // What the eye reports now is what was there a reaction delay ago.
+  seen_.push_back({seenSpeed_, steadyFrames_});
+  while (int(seen_.size()) > delayFrames_ + 1) seen_.pop_front();
+  perceivedSpeed_ = seen_.front().speed;
+  perceivedSteady_ = seen_.front().steady;
+  // A stage that takes the same shape again is a new target too.
   const Object* target = gm->food ? gm->food.Get() : gm->food1.Get();
-  if (target != target_) {
+  if (target != target_ || gm->activeStage != targetStage_) {
     target_ = target;
+    targetStage_ = gm->activeStage;
     targetFrames_ = 0;
   }
   ++targetFrames_;
+  if (tapInFrames_ >= 0) {
+    if (tapInFrames_-- == 0) Tap();
+    return;
+  }
   if (cooldown_ > 0) {
     --cooldown_;
     return;
   }
-  std::optional<Chance> chance = ChanceNow();
+  // Below full skill the player aims for a moment a little ahead and its finger
+  // lands around it: early or late by the timing error.
+  const float error = TimingError();
+  const float lead = 2 * error;
+  std::optional<Chance> chance = ChanceAt(lead);
   if (!chance) return;
   ++waitedFrames_;
   // No patience in a time challenge: new pieces keep coming, a miss costs a life.
@@ -239,11 +282,16 @@ void AutoPlayer::Update() {
   }
   bool bestChance = impatient && chance->plainHit && chance->dangerMargin >= bestMargin_ - 0.02f;
   if (chance->Safe() || bestChance) {
-    if (Shooter* s = Shooter::Instance()) s->Shoot();
-    cooldown_ = cooldownFrames;
-    waitedFrames_ = 0;
-    bestMargin_ = -1e9f;
-    bestMarginAge_ = 0;
+    if (!hand_) {
+      Tap();
+      return;
+    }
+    float landsIn = std::clamp(lead + error * Gaussian(), 0.0f, 2 * lead);
+    tapInFrames_ = int(std::lround(landsIn * 60));
+    if (tapInFrames_ == 0) {
+      tapInFrames_ = -1;
+      Tap();
+    }
   }
 }
 

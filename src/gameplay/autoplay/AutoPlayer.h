@@ -6,17 +6,36 @@
 // In a time challenge it follows the flying pieces as they move and throws
 // where one will cross the weapon's path and no bomb will.
 // When the level (or challenge) is decided it prints one line and ends the run.
+//
+// Its skill (0..1, 1 by default) makes it a person of that skill: below 1 it sees
+// the plate late by a reaction delay (a turn that reverses, a new food, fool it
+// for that long) and its taps land early or late by a random timing error.
+// Skill 0.5, a casual player: 250 ms delay, timing error 60 ms (one standard deviation).
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Engine.h"
+#include "platform/core/Random.h"
 
 class AutoPlayer : public engine::Component {
  public:
   // Frames to wait after a throw before looking again.
   int cooldownFrames = 6;
+
+  // 1: as sharp as the game allows; 0.5: a casual player. Set before Start.
+  float skill = 1;
+  static constexpr float kDelayAtSkill0 = 0.5f;         // seconds of reaction delay at skill 0
+  static constexpr float kTimingErrorAtSkill0 = 0.12f;  // seconds, one standard deviation, at skill 0
+  static float ReactionDelay(float skill);
+  static float TimingError(float skill);
+  float ReactionDelay() const { return ReactionDelay(skill); }
+  float TimingError() const { return TimingError(skill); }
+  // Taps made so far (each one a press on the level's tap surface).
+  int taps() const { return taps_; }
 
   void Start() override;
   void Update() override;
@@ -36,7 +55,9 @@ class AutoPlayer : public engine::Component {
     bool Safe() const { return plainHit && dangerMargin > neededMargin; }
   };
   // Nothing to judge (no weapon waiting, the target still settling): nullopt.
-  std::optional<Chance> ChanceNow() const;
+  std::optional<Chance> ChanceNow() const { return ChanceAt(0); }
+  // The same for a tap `after` seconds from now, as the turn is seen.
+  std::optional<Chance> ChanceAt(float after) const;
 
  private:
   engine::Routine QuitSoon();
@@ -66,9 +87,24 @@ class AutoPlayer : public engine::Component {
   bool haveAngle_ = false;
   // A new target (the next stage, the boss) is watched a moment before the first throw.
   const engine::Object* target_ = nullptr;
+  int targetStage_ = 0;
   int targetFrames_ = 0;
   // Since the last throw: frames waited, and the widest danger margin seen lately.
   int waitedFrames_ = 0;
   float bestMargin_ = -1e9f;
   int bestMarginAge_ = 0;
+  // Below skill 1: what the eye reports, a reaction delay late (turn speed, steady frames).
+  struct Sight {
+    float speed;
+    int steady;
+  };
+  std::deque<Sight> seen_;
+  float perceivedSpeed_ = 0;
+  int perceivedSteady_ = 0;
+  int delayFrames_ = 0;
+  std::unique_ptr<engine::RandomGenerator> hand_;  // the timing error's draws (below skill 1 only)
+  int tapInFrames_ = -1;  // a tap on its way: frames until the finger lands
+  int taps_ = 0;
+  void Tap();
+  float Gaussian();
 };

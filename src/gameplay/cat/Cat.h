@@ -2,6 +2,7 @@
 // The cat below the food: plays its sounds as its animation states say and wears
 // the costume of the level's place on the map.
 #include "foundation/SingleInstance.h"
+#include "gameplay/catalogue/Countries.h"
 #include "platform/Engine.h"
 #include "platform/data/Fields.h"
 
@@ -11,7 +12,6 @@ class AudioSource;
 class SkeletonAnimation;
 }  // namespace engine
 
-enum class Countries { USA = 0, Japan = 1, Normal = 2, France = 3, Boss = 4, Italian = 5 };
 
 class Cat : public SingleInstance<Cat> {
  public:

@@ -18,6 +18,14 @@ void CheckSpeed(float& speed, const char* field, engine::ReadContext& c) {
                                kMinSpeedScale, kMaxSpeedScale, speed, mended));
   speed = mended;
 }
+
+const char* NameOf(Countries country) {
+  static const auto names = engine::EnumNames<Countries>::Get();
+  for (auto& [name, value] : names)
+    if (value == country) return name.c_str();
+  return "?";
+}
+
 }  // namespace
 
 void StageData::Check(StageData& stage, engine::ReadContext& c) {
@@ -28,7 +36,32 @@ void StageData::Check(StageData& stage, engine::ReadContext& c) {
   CheckSpeed(stage._speedScale, "_speedScale", c);
 }
 
-void LevelData::Check(LevelData& level, engine::ReadContext& c) { CheckSpeed(level._bossSpeedScale, "_bossSpeedScale", c); }
+Countries CountryOfWayPoint(int i) {
+  if (i <= 14) return Countries::USA;
+  if (i <= 36) return Countries::Japan;
+  if (i <= 50) return Countries::France;
+  return Countries::Italian;
+}
+
+void LevelData::Check(LevelData& level, engine::ReadContext& c) {
+  CheckSpeed(level._bossSpeedScale, "_bossSpeedScale", c);
+  if (level.wayPointBeforeBoss < 0) {
+    c.Warn("wayPointBeforeBoss", engine::Format("a waypoint index counts from 0, not {0}; 0 is used", level.wayPointBeforeBoss));
+    level.wayPointBeforeBoss = 0;
+  }
+  if (level.wayPointAfterBoss < level.wayPointBeforeBoss) {
+    c.Warn("wayPointAfterBoss", engine::Format("the cat stands after the level at or past waypoint {0}, not {1}; {0} is used",
+                                               level.wayPointBeforeBoss, level.wayPointAfterBoss));
+    level.wayPointAfterBoss = level.wayPointBeforeBoss;
+  }
+  // The map's cat changes its costume by waypoint: the level cat must wear the same one.
+  Countries region = CountryOfWayPoint(level.wayPointBeforeBoss);
+  if (level.country != region) {
+    c.Warn("country", engine::Format("waypoint {0} lies in the region {1}, not {2}; the cat wears {1}",
+                                     level.wayPointBeforeBoss, NameOf(region), NameOf(level.country)));
+    level.country = region;
+  }
+}
 
 void LevelDataStorage::Check(LevelDataStorage& storage, engine::ReadContext& c) {
   int count = int(storage._levelData.size());

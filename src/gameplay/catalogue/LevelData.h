@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "gameplay/catalogue/Countries.h"
 #include "gameplay/catalogue/Direction.h"
 #include "gameplay/catalogue/FoodPieceTemplate.h"
 #include "platform/data/DataTypes.h"
@@ -44,6 +45,11 @@ struct LevelData {
   FoodPieceTemplate _foodPieceTemplate;
   std::vector<int> _unlockingLevelsOnComplete;
   std::vector<StageData> _stageData;
+  // Where the level lies on the map: its region's costume and the waypoints of the
+  // cat's path where the cat stops to enter it and stands after it.
+  Countries country = Countries::USA;  // the region of waypoint 0
+  int wayPointBeforeBoss = 0;
+  int wayPointAfterBoss = 0;
 
   const engine::PrefabRef& BossTemplate() const { return bossTemplate; }
   Direction BossRotatingDirection() const { return _rotatingDirection; }
@@ -58,8 +64,12 @@ struct LevelData {
         .Field("_bossSpeedScale", &LevelData::_bossSpeedScale)
         .Required("_foodPieceTemplate", &LevelData::_foodPieceTemplate)
         .Field("_unlockingLevelsOnComplete", &LevelData::_unlockingLevelsOnComplete)
-        .Required("_stageData", &LevelData::_stageData);
+        .Required("_stageData", &LevelData::_stageData)
+        .Field("country", &LevelData::country)
+        .Field("wayPointBeforeBoss", &LevelData::wayPointBeforeBoss)
+        .Field("wayPointAfterBoss", &LevelData::wayPointAfterBoss);
   }
+  // Speeds that can be played; a place on the map whose region wears the level's costume.
   static void Check(LevelData& level, engine::ReadContext& c);
 };
 

@@ -10,9 +10,9 @@
 using namespace engine;
 
 Countries CountryOfLevel(int level) {
-  static const Countries order[] = {Countries::Normal, Countries::USA,    Countries::Japan,
-                                    Countries::France, Countries::Italian, Countries::Boss};
-  return order[size_t((level - 1) % 6)];
+  GameManager* gm = GameManager::Instance();
+  if (!gm || level < 1 || level > int(gm->levels.size())) return Countries::Normal;
+  return gm->levels[size_t(level - 1)].country;
 }
 
 bool EnterLevel(int level) {
@@ -48,8 +48,8 @@ namespace {
 const char* KindName(ChallengeKind kind) { return kind == ChallengeKind::boss ? "boss" : "time"; }
 
 // Nobody watches an off-screen automated run: draw only the frames captured.
-void Autoplay(GameObject& host) {
-  host.AddComponent<AutoPlayer>();
+void Autoplay(GameObject& host, float skill) {
+  host.AddComponent<AutoPlayer>()->skill = skill;
   RenderSystem::Of(engine::Engine::Current()).SetHeadlessDrawing(false);
 }
 
@@ -58,6 +58,7 @@ class CommandLineChallenge : public Component {
   ChallengeKind kind = ChallengeKind::time;
   int index = 0;  // 1 = the first; 0 = the stored one
   bool autoplay = false;
+  float skill = 1;
   void Start() override {
     int count = ChallengeCount(kind);
     if (count == 0) {
@@ -74,7 +75,7 @@ class CommandLineChallenge : public Component {
       else TimeLevelData::SetLastChallangeItem(index - 1);
     }
     EnterChallenge(kind);
-    if (autoplay) Autoplay(gameObject());
+    if (autoplay) Autoplay(gameObject(), skill);
   }
 };
 
@@ -82,6 +83,7 @@ class CommandLineLevel : public Component {
  public:
   int level = 1;
   bool autoplay = false;
+  float skill = 1;
   void Start() override {
     if (!EnterLevel(level)) {
       GameManager* gm = GameManager::Instance();
@@ -92,7 +94,7 @@ class CommandLineLevel : public Component {
       }
       return;
     }
-    if (autoplay) Autoplay(gameObject());
+    if (autoplay) Autoplay(gameObject(), skill);
   }
 };
 }  // namespace
@@ -102,17 +104,19 @@ bool LevelFromCommandLineDecided() {
   return gpm && gpm->IsDecided();
 }
 
-void StartLevelFromCommandLine(int level, bool autoplay) {
+void StartLevelFromCommandLine(int level, bool autoplay, float skill) {
   GameObject* entry = GameObject::Create("LevelEntry");
   auto* c = entry->AddComponent<CommandLineLevel>();
   c->level = level;
   c->autoplay = autoplay;
+  c->skill = skill;
 }
 
-void StartChallengeFromCommandLine(ChallengeKind kind, int index, bool autoplay) {
+void StartChallengeFromCommandLine(ChallengeKind kind, int index, bool autoplay, float skill) {
   GameObject* entry = GameObject::Create("ChallengeEntry");
   auto* c = entry->AddComponent<CommandLineChallenge>();
   c->kind = kind;
   c->index = index;
   c->autoplay = autoplay;
+  c->skill = skill;
 }

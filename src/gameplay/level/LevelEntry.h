@@ -11,9 +11,9 @@ Countries CountryOfLevel(int level);
 bool EnterLevel(int level);
 
 // Makes an object that enters `level` in the first frame (once the scene has
-// started) and, with `autoplay`, lets the built-in player play it.
+// started) and, with `autoplay`, lets the built-in player of that `skill` play it.
 // A level that does not exist ends the run as failed.
-void StartLevelFromCommandLine(int level, bool autoplay);
+void StartLevelFromCommandLine(int level, bool autoplay, float skill = 1);
 
 // Whether the level started from the command line was won or lost.
 bool LevelFromCommandLineDecided();
@@ -31,4 +31,4 @@ int ChallengeCount(ChallengeKind kind);
 // Like StartLevelFromCommandLine, for the current challenge of `kind`; with an
 // `index` (1 = the first) that challenge becomes the current one first.
 // An index outside the catalogue ends the run as failed.
-void StartChallengeFromCommandLine(ChallengeKind kind, int index, bool autoplay);
+void StartChallengeFromCommandLine(ChallengeKind kind, int index, bool autoplay, float skill = 1);

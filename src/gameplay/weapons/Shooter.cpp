@@ -81,6 +81,21 @@ void Shooter::CreateNewWeapon() {
   }
 }
 
+float Shooter::LaunchImpulse(const Rigidbody2D& body) const {
+  // A weapon moving more than kMaxStepTravel in one physics step could pass a
+  // thin piece between two steps: a weapon that light flies at the limit instead.
+  float mass = std::max(body.mass(), 1e-6f);
+  float most = kMaxStepTravel / Time::fixedDeltaTime() * mass;
+  if (accelerationOfShooting <= most) return accelerationOfShooting;
+  if (warnedLightWeapon_.Get() != weapon.Get()) {
+    warnedLightWeapon_ = weapon;
+    Log::Warning(Format("The weapon '{0}' (mass {1}) would fly {2} units a physics step, more than {3}; it flies at {3}",
+                        weapon ? weapon->name() : std::string("?"), mass,
+                        accelerationOfShooting / mass * Time::fixedDeltaTime(), kMaxStepTravel));
+  }
+  return most;
+}
+
 void Shooter::Shoot() {
   if (!_allowShoot) return;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -95,7 +110,7 @@ void Shooter::Shoot() {
     w->state = WeaponState::fly;
     if (w->weaponAnimator) w->weaponAnimator->SetEnabled(false);
     Vector2 dir = glm::length(shootDirection) > 0 ? glm::normalize(shootDirection) : Vector2(0, 1);
-    if (w->_rigidBody) w->_rigidBody->AddForce(dir * accelerationOfShooting, ForceMode2D::Impulse);
+    if (w->_rigidBody) w->_rigidBody->AddForce(dir * LaunchImpulse(*w->_rigidBody), ForceMode2D::Impulse);
     w->desiredRotation *= accelerationOfRotation;
     w->isFired = true;
     if (SettingsManager::Instance().isSoundTurnedOn && weponShootingSoundSource) weponShootingSoundSource->Play();

@@ -8,6 +8,7 @@
 
 namespace engine {
 class AudioSource;
+class Rigidbody2D;
 }
 
 class Shooter : public SingleInstance<Shooter> {
@@ -46,5 +47,13 @@ class Shooter : public SingleInstance<Shooter> {
 
   static void Describe(engine::Fields<Shooter>& f);
 
+  // The farthest a thrown weapon may move in one physics step (the physics
+  // engine's per-step limit): farther, it could pass a thin piece unseen.
+  static constexpr float kMaxStepTravel = 2.0f;
+  // The throw's impulse for this body: accelerationOfShooting, or less for a
+  // weapon so light that it would pass kMaxStepTravel (said once per weapon).
+  float LaunchImpulse(const engine::Rigidbody2D& body) const;
+
  private:
+  mutable engine::Ref<engine::GameObject> warnedLightWeapon_;
 };
