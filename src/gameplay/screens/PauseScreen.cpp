@@ -8,6 +8,7 @@
 #include "services/localisation/Texts.h"
 #include "shell/player/SettingsManager.h"
 #include "shell/player/StoredKeys.h"
+#include "shell/screens/SettingsScreen.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -145,4 +146,8 @@ void PauseScreen::OpenHomeMenu() {
 
 void PauseScreen::OpenWeaponScreen() { ShowOrStandIn(&ScreenManager::weaponsScreen, "WeaponScreen.ShowFromPause"); }
 
-void PauseScreen::OpenSettingsMenu() { ShowOrStandIn(&ScreenManager::settingsScreen, "SettingsScreen.FromPause"); }
+void PauseScreen::OpenSettingsMenu() {
+  ScreenManager* m = ScreenManager::Instance();
+  if (auto* settings = m ? dynamic_cast<SettingsScreen*>(m->settingsScreen.Get()) : nullptr) settings->FromPause = true;
+  ShowOrStandIn(&ScreenManager::settingsScreen, "SettingsScreen.FromPause");
+}
