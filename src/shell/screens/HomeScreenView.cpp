@@ -47,7 +47,7 @@ GameObject* NewMark(Transform& button) {
 
 // One of the three logos: the cat's face in its costume over the game's name.
 GameObject* Logo(Transform& root, const char* name, LogoCostume costume) {
-  GameObject* logo = CreateElement(root, name, {0, 560}, {900, 420});
+  GameObject* logo = CreateElement(root, name, {0, 580}, {900, 420});
   CreateCatFace(logo->transform(), "Face", costume, {0, 80}, 0.95f);
   CreateGameTitle(logo->transform(), {0, -120});
   return logo;
@@ -87,10 +87,10 @@ void HomeScreen::BuildView() {
   _christamsLogo = Logo(root, "ChristmasLogo", LogoCostume::SantaHat);
   _valentineLogo = Logo(root, "ValentineLogo", LogoCostume::HeartBow);
 
-  Text* level = Label(root, "LevelText", 56, {0, 330}, {700, 80}, true);
+  Text* level = Label(root, "LevelText", 56, {0, 318}, {700, 80}, true);
   FollowLanguage(level, "levelCaption", "Level ");
   levelText = level;
-  progressImage = Bar(root, "LevelProgress", {0, 265}, {640, 50}, theme::kPrimary);
+  progressImage = Bar(root, "LevelProgress", {0, 252}, {640, 50}, theme::kPrimary);
 
   // The online plays beside the cat.
   randomMatchButton = IconButton(root, "RandomMatch", "art/ui/versus.svg", "", {-390, -60}, {kRound, kRound},

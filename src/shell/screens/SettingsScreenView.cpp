@@ -41,6 +41,7 @@ Button* Switch(Transform& panel, const char* name, float y, Ref<Slider>& toggle,
   knob->outlineWidth = theme::kOutlineWidth;
   knob->raycastTarget = false;
   s->SetHandleRect(knob->GetComponent<RectTransform>());
+  knob->GetComponent<RectTransform>()->sizeDelta = {90, -8};  // the handle spans the track's height
   toggle = s;
   return b;
 }
@@ -49,9 +50,9 @@ Button* Switch(Transform& panel, const char* name, float y, Ref<Slider>& toggle,
 Button* SocialButton(Transform& panel, const char* name, const char* svg, const std::string& key,
                      const std::string& english, float x, float y, Ref<GameObject>& coin) {
   Text* label = nullptr;
-  Button* b = IconButton(panel, name, svg, " ", {x, y}, {380, 150}, theme::kSecondary, &label);
+  Button* b = IconButton(panel, name, svg, " ", {x, y}, {400, 150}, theme::kSecondary, &label);
   FollowLanguage(label, key, english);
-  label->fontSize = 38;
+  label->fontSize = 32;
   Image* mark = CreateImage(b->transform(), "Coin", Color::Hex(0xFFFFFF), {150, 70}, {120, 64});
   mark->cornerRadius = 32;
   mark->outlineWidth = theme::kOutlineWidth;
@@ -111,9 +112,9 @@ void SettingsScreen::BuildView() {
   FollowLanguage(signOutText, "signOut", "Sign out");
 
   facebookPageButton =
-      SocialButton(p, "FacebookPage", "art/ui/facebook.svg", "facebookPage", "Our Facebook", -205, -610, _facebookCoin);
+      SocialButton(p, "FacebookPage", "art/ui/facebook.svg", "facebookPage", "Our Facebook", -212, -610, _facebookCoin);
   instagramPageButton = SocialButton(p, "InstagramPage", "art/ui/instagram.svg", "instagramPage", "Our Instagram",
-                                     205, -610, _instagramCoin);
+                                     212, -610, _instagramCoin);
 
   OnClick(backButton.Get(), *this, [this] { OnClickBack(); });
   OnClick(soundButton.Get(), *this, [this] { SoundTrigger(); });
