@@ -1,5 +1,6 @@
 // The home screen as the player meets it: every button tapped where it is drawn.
 #include "fixtures/GameFixture.h"
+#include "StubFacebook.h"
 #include "gameplay/cat/Cat.h"
 #include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
@@ -176,6 +177,23 @@ TEST_F(HomeScreenTest, OfflineTheVideoLeaderboardAndFacebookButtonsShowTheNoConn
   }
   Frames(600);
   EXPECT_EQ(TBM::Player::Instance().gold, gold) << "nothing is granted";
+}
+
+TEST_F(HomeScreenTest, TheFacebookButtonLogsInThenSignsTheAccountInAndLogsOutWhenLoggedIn) {
+  StubFacebook facebook;
+  Provided<FacebookSession>::Provide(facebook);
+  StartHome();
+  EXPECT_EQ(home().facebookButtonText->text, "Login");
+  testing_support::LogCapture log;
+  TapOn(*home().facebookButton);
+  EXPECT_TRUE(facebook.loggedIn);
+  // No account layer answers yet: its sign-in fails, and says so.
+  EXPECT_EQ(log.Count(LogLevel::Error, "Login facebook : Fail"), 1);
+  EXPECT_EQ(home().facebookButtonText->text, "Logout");
+  TapOn(*home().facebookButton);
+  EXPECT_FALSE(facebook.loggedIn);
+  EXPECT_EQ(home().facebookButtonText->text, "Login");
+  Provided<FacebookSession>::Withdraw(facebook);
 }
 
 TEST_F(HomeScreenTest, TheRatingPromptComesFromTheSeventhLaunchAndRateOpensTheStorePage) {

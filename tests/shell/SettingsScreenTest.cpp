@@ -1,6 +1,7 @@
 // The settings screen as the player meets it: opened from the home or pause screen,
 // every switch, the language list and the buttons tapped where they are drawn.
 #include "fixtures/GameFixture.h"
+#include "StubFacebook.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "gameplay/screens/GameScreen.h"
 #include "gameplay/screens/PauseScreen.h"
@@ -20,30 +21,6 @@
 using namespace engine;
 
 namespace {
-
-// A Facebook that answers every login with `answer`.
-class StubFacebook : public FacebookSession {
- public:
-  bool answer = true;
-  bool loggedIn = false;
-  int pictures = 0;
-  bool CanLogIn() override { return true; }
-  bool IsLoggedIn() override { return loggedIn; }
-  void Login(std::function<void(bool)> onLogin) override {
-    loggedIn = answer;
-    onLogin(answer);
-  }
-  void Logout() override { loggedIn = false; }
-  void GetUserName(std::function<void(const std::string&)> done) override { done("Tabby"); }
-  void GetUserPicture(std::function<void(Picture)> done) override {
-    ++pictures;
-    auto p = std::make_shared<PixelImage>();
-    p->width = 2;
-    p->height = 3;
-    p->rgba.assign(2 * 3 * 4, 200);
-    done(p);
-  }
-};
 
 class SettingsScreenTest : public testing_support::GameTest {
  protected:
