@@ -1,7 +1,5 @@
 #include "shell/screens/SettingsScreen.h"
 
-#include <cctype>
-
 #include "online/account/AccountSession.h"
 #include "online/account/FacebookSession.h"
 #include "online/popups/MessagePopups.h"
@@ -22,22 +20,6 @@ using namespace engine;
 namespace {
 
 constexpr float kLoginMessageAgain = 3.0f;
-
-// `text` made safe as one value of a link's path or query.
-std::string LinkValue(const std::string& text) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += char(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
 
 // The app's own link when this device opens such links, else the web address.
 void OpenAppOrWeb(const std::string& appLink, const std::string& webAddress) {
@@ -104,21 +86,15 @@ void SettingsScreen::UpdateUI() {
   else TurnOffVibration();
 }
 
-void SettingsScreen::TurnOnSound() {
-  StoredSettings::SetString(keys::kSound, "on");
-  SettingsManager& settings = SettingsManager::Instance();
-  settings.isSoundTurnedOn = true;
-  settings.UpdateSound();
-  SetSwitch(soundToggle, soundFilledImage, true);
-  Provided<GameSounds>::Get().UpdateMusicVolume();
-}
+void SettingsScreen::TurnOnSound() { SetSound(true); }
+void SettingsScreen::TurnOffSound() { SetSound(false); }
 
-void SettingsScreen::TurnOffSound() {
-  StoredSettings::SetString(keys::kSound, "off");
+void SettingsScreen::SetSound(bool on) {
+  StoredSettings::SetString(keys::kSound, on ? "on" : "off");
   SettingsManager& settings = SettingsManager::Instance();
-  settings.isSoundTurnedOn = false;
+  settings.isSoundTurnedOn = on;
   settings.UpdateSound();
-  SetSwitch(soundToggle, soundFilledImage, false);
+  SetSwitch(soundToggle, soundFilledImage, on);
   Provided<GameSounds>::Get().UpdateMusicVolume();
 }
 
@@ -225,14 +201,14 @@ void SettingsScreen::RewardFirstFollow(const char* key, GameObject* coin) {
 
 void SettingsScreen::AddFacebook() {
   const GameConfiguration& config = GameConfiguration::Current();
-  OpenAppOrWeb("fb://page/" + LinkValue(config.facebookPageId), config.facebookPageUrl);
+  OpenAppOrWeb("fb://page/" + PercentEncode(config.facebookPageId), config.facebookPageUrl);
   RewardFirstFollow(keys::kFacebookOpen, _facebookCoin.Get());
   Provided<Analytics>::Get().FacebookClick();
 }
 
 void SettingsScreen::AddInstagram() {
   const GameConfiguration& config = GameConfiguration::Current();
-  OpenAppOrWeb("instagram://user?username=" + LinkValue(config.instagramAccount), config.instagramPageUrl);
+  OpenAppOrWeb("instagram://user?username=" + PercentEncode(config.instagramAccount), config.instagramPageUrl);
   RewardFirstFollow(keys::kInstagramOpen, _instagramCoin.Get());
   Provided<Analytics>::Get().InstagramClick();
 }

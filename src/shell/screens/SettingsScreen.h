@@ -60,6 +60,7 @@ class SettingsScreen : public BaseScreen {
 
  private:
   void BuildView();
+  void SetSound(bool on);
   // Pays the first follow of a social page once: `key` goes to 1 and is flushed.
   void RewardFirstFollow(const char* key, engine::GameObject* coin);
   engine::Routine UpdateLoginMessageLater();

@@ -7,7 +7,7 @@
 using namespace engine;
 
 void NoticePopup::Awake() {
-  PopupView view = BuildPopupView(gameObject(), kPopupOrder, false);
+  PopupView view = BuildPopupView(gameObject(), sortingOrder, false);
   ok_ = view.ok;
   message_ = view.message;
   Ref<NoticePopup> self(this);
