@@ -26,6 +26,8 @@ std::string UsageText() {
          "  --level N        start simple level N (in the Main scene)\n"
          "  --now \"YYYY-MM-DD HH:MM\"  the local date and time the game starts at\n"
          "  --autoplay       a built-in player plays the level and reports how it went\n"
+         "  --challenge boss|time  start the current boss or time challenge (in the Main scene)\n"
+         "  --index N        with --challenge: challenge N (1 = the first) becomes the current one\n"
          "  --ads MODE       rewarded videos: ready (default), none, fail or skip\n"
          "  --renderer auto|soft|gpu  how the window draws: the engine's raster (soft), the GPU,\n"
          "                   or (auto, the default) the raster only when no GPU draws\n"
@@ -73,6 +75,21 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.level = n;
+    } else if (a == "--challenge") {
+      if (!value(v)) return r;
+      if (v != "boss" && v != "time") {
+        r.error = "--challenge needs boss or time, not '" + v + "'";
+        return r;
+      }
+      o.challenge = v;
+    } else if (a == "--index") {
+      if (!value(v)) return r;
+      int n = 0;
+      if (!ParseNumber(v, n) || n < 1) {
+        r.error = "--index needs a challenge number from 1, not '" + v + "'";
+        return r;
+      }
+      o.challengeIndex = n;
     } else if (a == "--renderer") {
       if (!value(v)) return r;
       auto choice = engine::ParseWindowRenderer(v);
@@ -124,5 +141,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       return r;
     }
   }
+  if (o.challengeIndex && o.challenge.empty()) r.error = "--index needs --challenge boss or time";
+  else if (o.level && !o.challenge.empty()) r.error = "--level and --challenge cannot go together";
   return r;
 }

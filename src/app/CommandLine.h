@@ -21,6 +21,8 @@ struct CommandLine {
   std::string server;    // a shared backend ("http://host:port"); empty: the configured or embedded one
   std::optional<int> level;  // start this simple level at once
   bool autoplay = false;     // a built-in player plays
+  std::string challenge;     // "boss" or "time": start the current challenge of that kind
+  std::optional<int> challengeIndex;  // with --challenge: this one (1 = the first) becomes current
   engine::WindowRenderer renderer = engine::WindowRenderer::Auto;  // how the window draws
   std::optional<engine::LocalDateTime> now;  // the date and time the game reads at start
   std::string ads;           // what the rewarded videos do: ready, none, fail or skip

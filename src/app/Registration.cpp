@@ -53,6 +53,7 @@
 #include "shell/scenes/SceneManagerTool.h"
 #include "shell/screens/BackScreen.h"
 #include "shell/screens/BaseScreen.h"
+#include "shell/screens/ChallangeScreen.h"
 #include "shell/screens/InputBlocker.h"
 #include "shell/screens/PreloadingScreen.h"
 #include "services/notifications/LocalNotificationManager.h"
@@ -113,6 +114,7 @@ void RegisterComponents() {
   ComponentRegistry::Register<ScreenManager>("ScreenManager");
   ComponentRegistry::Register<BaseScreen>("BaseScreen");
   ComponentRegistry::Register<PreloadingScreen>("PreloadingScreen");
+  ComponentRegistry::Register<ChallangeScreen>("ChallangeScreen");
   ComponentRegistry::Register<InputBlocker>("InputBlocker");
   ComponentRegistry::Register<GameScreen>("GameScreen");
   ComponentRegistry::Register<PauseScreen>("PauseScreen");

@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   CommandLine& cl = parsed.options;
-  if (cl.scene.empty()) cl.scene = (cl.level || cl.autoplay) ? "Main" : "Start";
+  if (cl.scene.empty()) cl.scene = (cl.level || cl.autoplay || !cl.challenge.empty()) ? "Main" : "Start";
   if (cl.help) {
     std::printf("%s", UsageText().c_str());
     return 0;
@@ -95,13 +95,20 @@ int main(int argc, char** argv) {
       game.RequestQuitWithFailure(engine::Format("the scene '{0}' could not be built: {1}", cl.scene,
                                                  firstError.empty() ? "see the log" : firstError));
     } else {
-      if (cl.level || cl.autoplay) StartLevelFromCommandLine(cl.level.value_or(1), cl.autoplay);
+      if (!cl.challenge.empty()) {
+        StartChallengeFromCommandLine(cl.challenge == "boss" ? ChallengeKind::boss : ChallengeKind::time,
+                                      cl.challengeIndex.value_or(0), cl.autoplay);
+      } else if (cl.level || cl.autoplay) {
+        StartLevelFromCommandLine(cl.level.value_or(1), cl.autoplay);
+      }
       if (!engine::RunGameLoop(game, {loopFrames, cl.screenshot})) {
         game.RequestQuitWithFailure(engine::Format("could not save the screenshot '{0}'", cl.screenshot));
       }
       if (cl.autoplay && cl.headless && !LevelFromCommandLineDecided()) {
-        game.RequestQuitWithFailure(engine::Format("autoplay: level {0} was not decided in {1} frames",
-                                                   cl.level.value_or(1), engine::Time::frameCount()));
+        std::string what = cl.challenge.empty() ? engine::Format("level {0}", cl.level.value_or(1))
+                                                : cl.challenge + " challenge";
+        game.RequestQuitWithFailure(
+            engine::Format("autoplay: {0} was not decided in {1} frames", what, engine::Time::frameCount()));
       }
     }
     game.NotifyQuit();

@@ -33,6 +33,10 @@ TEST(CommandLineTest, UnderstandsEveryOption) {
   EXPECT_EQ(ParseCommandLine({"--renderer", "gpu"}).options.renderer, engine::WindowRenderer::Gpu);
   EXPECT_EQ(ParseCommandLine({"--server", "http://10.0.0.5:8710"}).options.server, "http://10.0.0.5:8710");
   EXPECT_EQ(ParseCommandLine({}).options.server, "");
+  ParseResult challenge = ParseCommandLine({"--challenge", "boss", "--index", "4"});
+  ASSERT_EQ(challenge.error, "");
+  EXPECT_EQ(challenge.options.challenge, "boss");
+  EXPECT_EQ(challenge.options.challengeIndex, 4);
 }
 
 TEST(GameProgramTest, StartsAtTheLogoAndReachesTheMainScene) {
@@ -65,6 +69,10 @@ TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
       {{"--server"}, "--server needs a value"},
       {{"--server", "10.0.0.5:8710"}, "--server needs an address like http://host:port, not '10.0.0.5:8710'"},
       {{"--server", "http://a b"}, "--server needs an address like http://host:port"},
+      {{"--challenge", "race"}, "--challenge needs boss or time, not 'race'"},
+      {{"--challenge", "time", "--index", "0"}, "--index needs a challenge number from 1, not '0'"},
+      {{"--index", "2"}, "--index needs --challenge boss or time"},
+      {{"--level", "2", "--challenge", "boss"}, "--level and --challenge cannot go together"},
   };
   for (auto& c : cases) {
     ParseResult r = ParseCommandLine(c.args);
@@ -115,6 +123,12 @@ TEST(GameProgramTest, ARunThatCannotDoItsJobExitsNonZeroWithOneLine) {
        "tabbymunch: could not save the screenshot '/nonexistent/folder/shot.png'"},
       // The built-in player once waited for ever on this one: it takes its best chance after 10 s.
       {{"--autoplay", "--level", "7", "--seed", "7"}, 0, "autoplay: level 7 "},
+      {{"--challenge", "time", "--index", "11"}, 1,
+       "tabbymunch: time challenge 11 is not in the catalogue (challenges 1 to 10)"},
+      {{"--autoplay", "--challenge", "time", "--index", "2", "--seed", "1"}, 0, "autoplay: time challenge 2 won"},
+      {{"--autoplay", "--challenge", "boss", "--index", "1", "--seed", "1"}, 0, "autoplay: boss challenge 1 won"},
+      {{"--autoplay", "--challenge", "boss", "--frames", "50"}, 1,
+       "tabbymunch: autoplay: boss challenge was not decided in 50 frames"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--headless", "--data-dir", data};

@@ -13,35 +13,7 @@ namespace {
 
 using BossChallengeTest = GameTest;
 
-TEST_F(BossChallengeTest, TheBarFallsWithEveryHitAndTheSecondDeathWinsAndMovesOn) {
-  LoadMain();
-  GameManager::Instance()->OnBossChallange();
-  GamePlayManager& gpm = *GamePlayManager::Instance();
-  ASSERT_TRUE(gpm.IsBossGame());
-  ASSERT_TRUE(gpm.food && gpm.food1);
-  Boss& first = *gpm.food->GetComponent<Boss>();
-  Boss& second = *gpm.food1->GetComponent<Boss>();
-  first.health = 200;  // the bosses of the example: 200 and 300
-  second.health = 300;
-  gpm._countMax = gpm._countCurrent = 500;
-  Frames(1);
-  EXPECT_FLOAT_EQ(gpm.progressPercent, 1.0f);
-  EXPECT_FALSE(gpm.isAvailableToContinue);  // no continue in a challenge
-  int gold = TBM::Player::Instance().gold;
-
-  first.OnTakeDamage();
-  EXPECT_FLOAT_EQ(gpm.progressPercent, 0.8f);
-  first.OnTakeDamage();  // the first dies; the other goes on
-  Frames(70);
-  EXPECT_FALSE(gpm.food);
-  EXPECT_TRUE(gpm.shootPanel->activeSelf());
-  EXPECT_EQ(StoredSettings::GetInt("BossChallange"), 0);
-  for (int i = 0; i < 3; ++i) second.OnTakeDamage();
-  Frames(70);  // 1 s of death in a challenge
-  EXPECT_EQ(StoredSettings::GetInt("BossChallange"), 1);
-  EXPECT_EQ(TBM::Player::Instance().gold, gold + 3);
-  EXPECT_EQ(StoredSettings::GetString("FirstLaunch"), "true");
-}
+// The bar and the win with real throws: ChallengesTest.
 
 TEST_F(BossChallengeTest, LosingEveryLifeInAChallengeEndsItWithoutAContinue) {
   LoadMain();

@@ -123,8 +123,7 @@ TEST_F(HomeScreenTest, TheScreensOfOtherWorkShowTheComingSoonPanelAndTheHomeScre
   struct Case {
     Ref<ui::Button> HomeScreen::*button;
     const char* line;
-  } cases[] = {{&HomeScreen::challengeButton, "ChallangeScreen.Show skipped: not in the game yet"},
-               {&HomeScreen::shopButton, "ShopScreen.Show skipped: not in the game yet"},
+  } cases[] = {{&HomeScreen::shopButton, "ShopScreen.Show skipped: not in the game yet"},
                {&HomeScreen::weaponsButton, "WeaponScreen.Show skipped: not in the game yet"}};
   StartHome();
   for (const Case& c : cases) {
@@ -138,6 +137,14 @@ TEST_F(HomeScreenTest, TheScreensOfOtherWorkShowTheComingSoonPanelAndTheHomeScre
     TapOn(*panel->okButton());
     EXPECT_FALSE(ComingSoonShown());
   }
+}
+
+TEST_F(HomeScreenTest, TheChallengeButtonOpensTheChallengeMenuInPlaceOfHome) {
+  StartHome();
+  TapOn(*home().challengeButton);
+  EXPECT_TRUE(Shown(screens().challangeScreen));
+  EXPECT_FALSE(Shown(screens().homeScreen));
+  EXPECT_FALSE(ComingSoonShown());
 }
 
 TEST_F(HomeScreenTest, TheSettingsButtonOpensTheSettingsAndTheirBackButtonReturnsHome) {

@@ -216,25 +216,7 @@ def boss_challenges():
         "children": [{"name": "Left", "position": [-1.45, 0.4], "scale": 0.55},
                      {"name": "Right", "position": [1.45, -0.4], "scale": 0.55}],
     })
-    items = []
-    for i in range(6):
-        first, second = ("teapot", "pan") if i % 2 == 0 else ("pan", "teapot")
-        items.append({"_levelId": i, "_speed": round(0.5 + 0.08 * i, 2),
-                      "bossTemplates": ["prefabs/bosses/" + first, "prefabs/bosses/" + second]})
-    write("LevelsData/BossChallange", {"_bossChallangeItemData": items})
-
-
-def time_challenges():
-    def item(i, network=False):
-        return {"_levelId": i, "_bomdCount": 3 + i, "_timeMax": 45 - 2 * i, "_foodMax": 15 + 2 * i,
-                "_speedMin": 1 + 0.2 * i, "_speedMax": 3 + 0.3 * i,
-                "_timeBeetwenSpawnMin": 1, "_timeBeetwenSpawnMax": 3 if network else 4,
-                "_foodPieceTemplates": [kind(KINDS[(i + k) % len(KINDS)]) for k in range(3)]}
-    write("LevelsData/TimeLevelData", {
-        "_timeChallangeItemDatas": [item(i) for i in range(8)],
-        "_timeChallangeNetworkItemDatas": [item(i, True) for i in range(3)],
-        "_speedKoef": 1.3,
-    })
+    # The challenge catalogues themselves: tools/content/make_challenges.py.
 
 
 if __name__ == "__main__":
@@ -250,4 +232,3 @@ if __name__ == "__main__":
     levels()
     weapons_catalogue()
     boss_challenges()
-    time_challenges()

@@ -3,9 +3,13 @@
 // weapons and the boss are, and how the food turns) and taps when the weapon's
 // path will cross a plain piece (or the boss) and neither a bomb nor a stuck weapon.
 // Like a person, after 10 s without such a throw it takes the best chance it sees.
-// When the level is decided it prints one line and ends the run.
+// In a time challenge it follows the flying pieces as they move and throws
+// where one will cross the weapon's path and no bomb will.
+// When the level (or challenge) is decided it prints one line and ends the run.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/Engine.h"
 
@@ -28,12 +32,28 @@ class AutoPlayer : public engine::Component {
   struct Chance {
     bool plainHit = false;
     float dangerMargin = 1e9f;
-    bool Safe() const { return plainHit && dangerMargin > 0; }
+    float neededMargin = 0;  // room the player leaves (weapons stuck in small turning bosses)
+    bool Safe() const { return plainHit && dangerMargin > neededMargin; }
   };
   // Nothing to judge (no weapon waiting, the target still settling): nullopt.
   std::optional<Chance> ChanceNow() const;
 
  private:
+  struct Seen;
+  void SeeFood(engine::GameObject& target, std::vector<Seen>& seen) const;
+  void SeeBoss(engine::GameObject& target, std::vector<Seen>& seen) const;
+  void SeeFlyingPieces(std::vector<Seen>& seen) const;
+  // Where the flying pieces were lately, to tell how they move.
+  void TrackFlyingPieces();
+  struct Track {
+    const engine::Object* piece;
+    engine::Vector2 position;
+    engine::Vector2 velocity;
+    int frames;
+  };
+  std::vector<Track> tracks_;
+
+  std::string what_;  // "level 3", "time challenge 2"
   int level_ = 0;
   int64_t startFrame_ = 0;
   int cooldown_ = 0;

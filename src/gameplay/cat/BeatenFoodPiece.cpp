@@ -50,6 +50,9 @@ bool BeatenFoodPiece::DeletePiece() {
   CacheManager* cache = CacheManager::Instance();
   if (cache && cache->beatenPiecesParent) transform().SetParent(cache->beatenPiecesParent.Get(), true);
   gameObject().SetActive(false);
+  // The pool never hands out a bit it did not make (it takes them by index):
+  // a flying piece's bits would only pile up there.
+  if (madeForFlyingPiece) Destroy(&gameObject());
   woveToCat = false;
   GamePlayManager* gm = GamePlayManager::Instance();
   if (!gm) return true;

@@ -17,6 +17,8 @@ class BeatenFoodPiece : public engine::Component {
   engine::Vector2 forceDirection{0, 0};
   engine::Ref<engine::Rigidbody2D> pieceBody;
   engine::Quaternion defaultRotation{1, 0, 0, 0};
+  // Made for a flying piece rather than taken from the pool: it goes when it arrives.
+  bool madeForFlyingPiece = false;
 
   // Back into the pool; true while other bits are still on their way.
   bool DeletePiece();

@@ -2,7 +2,9 @@
 
 #include <glm/geometric.hpp>
 
+#include "gameplay/catalogue/FoodPieceTemplate.h"
 #include "gameplay/food/FoodPiece.h"
+#include "platform/render/SpriteRenderer.h"
 
 using namespace engine;
 
@@ -43,6 +45,9 @@ void CurvedMovePieace::StartMove(const FoodPieceTemplate& foodTemplate, PathCurv
   if (foodPiece) {
     foodPiece->transform().SetLocalScale({3, 3, 3});
     foodPiece->OnInstantiate(foodTemplate, isBomb);
+    bool bomb = foodPiece->recreateAsBomb || isBomb;
+    const std::string& picture = bomb ? bombShadow.path : foodTemplate.shadow.path;
+    if (shadow && !picture.empty()) shadow->SetSprite(picture);
   } else {
     Log::Error(Format("CurvedMovePieace on {0} carries no piece", gameObject().name()));
   }

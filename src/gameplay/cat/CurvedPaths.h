@@ -6,9 +6,12 @@
 #include "foundation/Singelton.h"
 #include "platform/Engine.h"
 #include "platform/animation/CatmullRom.h"
+#include "gameplay/food/FoodPiece.h"
+#include "platform/data/DataTypes.h"
 #include "platform/data/Fields.h"
+#include "platform/render/SpriteRenderer.h"
 
-class FoodPiece;
+
 struct FoodPieceTemplate;
 
 // One curve through control points; sampled on first read.
@@ -56,6 +59,9 @@ class CurvedMovePieace : public engine::Component {
 
   engine::Ref<PathCurved> path;
   engine::Ref<FoodPiece> foodPiece;
+  // The shadow under the piece, and its picture when the piece is a bomb (a piece's own comes with its kind).
+  engine::Ref<engine::SpriteRenderer> shadow;
+  engine::AssetPath bombShadow;
   float progressIndex = 0;
   float speed = 0.1f;
   bool moveAllow = false;
@@ -66,6 +72,9 @@ class CurvedMovePieace : public engine::Component {
   void Update() override;
 
   static void Describe(engine::Fields<CurvedMovePieace>& f) {
-    f.Field("foodPiece", &CurvedMovePieace::foodPiece).Field("speed", &CurvedMovePieace::speed);
+    f.Field("foodPiece", &CurvedMovePieace::foodPiece)
+        .Field("shadow", &CurvedMovePieace::shadow)
+        .Field("bombShadow", &CurvedMovePieace::bombShadow)
+        .Field("speed", &CurvedMovePieace::speed);
   }
 };

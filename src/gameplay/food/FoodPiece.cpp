@@ -1,6 +1,7 @@
 #include "gameplay/food/FoodPiece.h"
 
 #include "services/sound/GameSounds.h"
+#include "gameplay/cat/BeatenFoodPiece.h"
 #include "gameplay/catalogue/CacheManager.h"
 #include "gameplay/food/Food.h"
 #include "gameplay/food/PieceHitArea.h"
@@ -41,6 +42,8 @@ void FoodPiece::OnInstantiate() {
 void FoodPiece::OnInstantiate(const FoodPieceTemplate& foodPieceTemplate, bool isBomb) {
   RemoveHitArea();
   if (recreateAsBomb || isBomb) {
+    // Marked as well as pictured: a weapon meeting it blows it up, never cuts it.
+    recreateAsBomb = true;
     SetAsBomb();
   } else {
     food = &foodPieceTemplate;
@@ -115,8 +118,11 @@ void FoodPiece::SpawnBrokenPieces() {
       bit = cache ? cache->TakeBeatenPiece(int(i)) : nullptr;
       if (!bit) continue;  // every pooled bit of this kind is still on its way
     } else if (food->beatenFoodPieces[i]) {
-      bit = Instantiate(food->beatenFoodPieces[i]);
+      // Made inside this piece, hidden by now, and switched off: the bit wakes
+      // (and the cat hears of it) only once, where the piece was cut.
+      bit = Instantiate(food->beatenFoodPieces[i], &transform());
       bit->SetActive(false);
+      if (auto* flying = bit->GetComponent<BeatenFoodPiece>()) flying->madeForFlyingPiece = true;
     }
     if (!bit) continue;
     bit->transform().SetParent(nullptr, true);

@@ -64,7 +64,9 @@ void GameManager::StartLevel(int level) {
   if (GamePlayManager* gm = GamePlayManager::Instance()) gm->StartLevel(level);
 }
 
-void GameManager::OnTimeChallange() { Log::Debug("GamePlayManager.TimeLevelStart skipped: not in the game yet"); }
+void GameManager::OnTimeChallange() {
+  if (GamePlayManager* gm = GamePlayManager::Instance()) gm->TimeLevelStart();
+}
 
 void GameManager::OnBossChallange() {
   if (GamePlayManager* gm = GamePlayManager::Instance()) gm->BossLevelStart();

@@ -4,6 +4,7 @@
 #include "gameplay/level/GamePlayManager.h"
 
 #include "gameplay/boss/Boss.h"
+#include "gameplay/cat/BeatenFoodPiece.h"
 #include "gameplay/cat/CurvedPaths.h"
 #include "gameplay/food/Food.h"
 #include "gameplay/food/FoodPiece.h"
@@ -135,7 +136,7 @@ void GamePlayManager::StartAgain(int lvl) {
   switch (_currentGameType) {
     case GameType::game: StartLevel(lvl); break;
     case GameType::bossFight: BossLevelStart(); break;
-    case GameType::timeFight: Log::Debug("GamePlayManager.TimeLevelStart skipped: not in the game yet"); break;
+    case GameType::timeFight: TimeLevelStart(); break;
   }
 }
 
@@ -191,7 +192,10 @@ void GamePlayManager::RestoreHealth() {
   Resume();
 }
 
-void GamePlayManager::Resume() { _timerIsActive = true; }
+void GamePlayManager::Resume() {
+  _timerIsActive = true;
+  ResumeTimeChallenge();
+}
 
 void GamePlayManager::OnStartToPlay() {
   if (catRenderer) catRenderer->SetEnabled(true);
@@ -240,9 +244,11 @@ Routine GamePlayManager::ExplosionRoutine(Ref<GameObject> go) {
   if (catAnimator) catAnimator->Play("IdleToCharred");
   SettingsManager::Instance().PlayBombExplosion();
   co_await WaitForSeconds(1.5f);
-  if (Shooter* s = Shooter::Instance()) s->CreateNewWeapon();
   LevelScreens* screens = Provided<LevelScreens>::Find();
   if (GameObject* blocker = screens ? screens->BlockScreen() : nullptr) blocker->SetActive(false);
+  // Decided meanwhile (the clock ran out, the last piece fell): the end screen is up.
+  if (IsDecided()) co_return;
+  if (Shooter* s = Shooter::Instance()) s->CreateNewWeapon();
   OnMishit(player().lifeCount);
   if (_state == LevelState::explosion) {
     // Lives were kept (immortality): play on, with the food a stage change left out.
@@ -261,6 +267,8 @@ void GamePlayManager::DeleteAllBeatenPieces() {
     if (!bit) continue;
     if (cache && cache->beatenPiecesParent) bit->transform().SetParent(cache->beatenPiecesParent.Get(), true);
     bit->SetActive(false);
+    BeatenFoodPiece* b = bit->GetComponent<BeatenFoodPiece>();
+    if (b && b->madeForFlyingPiece) Destroy(bit.Get());
   }
   beatenPieces.clear();
 }

@@ -100,6 +100,7 @@ class GamePlayManager : public SingleInstance<GamePlayManager>, public ThrowSett
 
   // --- operations ---
   void StartLevel(int currentLevel);
+  void TimeLevelStart();
   void BossLevelStart();
   void StartAgain(int level);
   bool IsSimpleGame() const { return _currentGameType == GameType::game; }
@@ -132,6 +133,10 @@ class GamePlayManager : public SingleInstance<GamePlayManager>, public ThrowSett
   void SetBoss();
   void StopCount();
   void FoodCut();  // counts a cut in a time challenge
+  void SetRandomFood();
+  void GenerateFood(bool isBomb);
+  engine::Routine FoodFlyInstantiate();   // the spawner
+  engine::Routine UpdateTimeToComplete();  // the clock
   std::string GetLevelText() const;
   std::string GetLevelBossText() const;
   std::string GetLevelTimeText() const;
@@ -158,6 +163,9 @@ class GamePlayManager : public SingleInstance<GamePlayManager>, public ThrowSett
   engine::Routine ExplosionRoutine(engine::Ref<engine::GameObject> go);
   void DestroyChildren();
   void DestroyFlyingPieces();
+  void RestartSpawner();
+  // Leaving the pause: the clock goes on from the time left, the spawner starts afresh.
+  void ResumeTimeChallenge();
 
   LevelState _state = LevelState::none;
 };

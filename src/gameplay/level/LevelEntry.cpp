@@ -28,7 +28,56 @@ bool EnterLevel(int level) {
   return true;
 }
 
+void EnterChallenge(ChallengeKind kind) {
+  if (Cat* cat = Cat::Instance()) cat->SetSkin(kind == ChallengeKind::boss ? Countries::Boss : Countries::Normal);
+  GameManager* gm = GameManager::Instance();
+  if (!gm) return;
+  if (kind == ChallengeKind::boss) gm->OnBossChallange();
+  else gm->OnTimeChallange();
+}
+
+int ChallengeCount(ChallengeKind kind) {
+  GamePlayManager* gpm = GamePlayManager::Instance();
+  if (!gpm) return 0;
+  if (kind == ChallengeKind::boss)
+    return gpm->_bossChallangeItemData ? int(gpm->_bossChallangeItemData->_bossChallangeItemData.size()) : 0;
+  return gpm->_timeLevelData ? int(gpm->_timeLevelData->_timeChallangeItemDatas.size()) : 0;
+}
+
 namespace {
+const char* KindName(ChallengeKind kind) { return kind == ChallengeKind::boss ? "boss" : "time"; }
+
+// Nobody watches an off-screen automated run: draw only the frames captured.
+void Autoplay(GameObject& host) {
+  host.AddComponent<AutoPlayer>();
+  RenderSystem::Of(engine::Engine::Current()).SetHeadlessDrawing(false);
+}
+
+class CommandLineChallenge : public Component {
+ public:
+  ChallengeKind kind = ChallengeKind::time;
+  int index = 0;  // 1 = the first; 0 = the stored one
+  bool autoplay = false;
+  void Start() override {
+    int count = ChallengeCount(kind);
+    if (count == 0) {
+      Application::Fail(Format("the {0} challenge catalogue could not be read", KindName(kind)));
+      return;
+    }
+    if (index > count) {
+      Application::Fail(Format("{0} challenge {1} is not in the catalogue (challenges 1 to {2})", KindName(kind),
+                               index, count));
+      return;
+    }
+    if (index > 0) {
+      if (kind == ChallengeKind::boss) BossChallange::SetLastChallangeItem(index - 1);
+      else TimeLevelData::SetLastChallangeItem(index - 1);
+    }
+    EnterChallenge(kind);
+    if (autoplay) Autoplay(gameObject());
+  }
+};
+
 class CommandLineLevel : public Component {
  public:
   int level = 1;
@@ -43,11 +92,7 @@ class CommandLineLevel : public Component {
       }
       return;
     }
-    if (autoplay) {
-      gameObject().AddComponent<AutoPlayer>();
-      // Nobody watches an off-screen automated run: draw only the frames captured.
-      RenderSystem::Of(engine::Engine::Current()).SetHeadlessDrawing(false);
-    }
+    if (autoplay) Autoplay(gameObject());
   }
 };
 }  // namespace
@@ -61,5 +106,13 @@ void StartLevelFromCommandLine(int level, bool autoplay) {
   GameObject* entry = GameObject::Create("LevelEntry");
   auto* c = entry->AddComponent<CommandLineLevel>();
   c->level = level;
+  c->autoplay = autoplay;
+}
+
+void StartChallengeFromCommandLine(ChallengeKind kind, int index, bool autoplay) {
+  GameObject* entry = GameObject::Create("ChallengeEntry");
+  auto* c = entry->AddComponent<CommandLineChallenge>();
+  c->kind = kind;
+  c->index = index;
   c->autoplay = autoplay;
 }

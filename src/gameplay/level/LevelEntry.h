@@ -17,3 +17,18 @@ void StartLevelFromCommandLine(int level, bool autoplay);
 
 // Whether the level started from the command line was won or lost.
 bool LevelFromCommandLineDecided();
+
+// The two kinds of challenge.
+enum class ChallengeKind { boss, time };
+
+// Does what the challenge menu's entry does: the cat's costume (boss or normal),
+// then the game manager starts the current challenge of that kind.
+void EnterChallenge(ChallengeKind kind);
+
+// The number of challenges of a kind in its catalogue (0 when it cannot be read).
+int ChallengeCount(ChallengeKind kind);
+
+// Like StartLevelFromCommandLine, for the current challenge of `kind`; with an
+// `index` (1 = the first) that challenge becomes the current one first.
+// An index outside the catalogue ends the run as failed.
+void StartChallengeFromCommandLine(ChallengeKind kind, int index, bool autoplay);

@@ -1,12 +1,149 @@
-// The level controller's bookkeeping of a time challenge: cut pieces and the
-// challenge texts. (Its start, clock and spawner come with the time challenges.)
+// The level controller in a time challenge: whole pieces fly across the screen
+// along curves, now and then a bomb, and the clock runs down; cutting enough
+// pieces in time wins.
+#include "foundation/Utils.h"
+#include "gameplay/cat/CurvedPaths.h"
+#include "gameplay/food/FoodPiece.h"
+#include "gameplay/level/GameManager.h"
 #include "gameplay/level/GamePlayManager.h"
+#include "gameplay/level/LevelEvents.h"
+#include "gameplay/weapons/Shooter.h"
+#include "platform/data/Prefab.h"
 
 using namespace engine;
 
+void GamePlayManager::TimeLevelStart() {
+  if (!_timeLevelData) {
+    Log::Error("The time challenge catalogue is missing");
+    return;
+  }
+  ResetForLevel(GameType::timeFight);
+  if (catRenderer) catRenderer->SetEnabled(true);
+  if (catsShadow) catsShadow->SetActive(true);
+  SetRandomFood();
+  _time = _timeLevelData->GetCurrent()._timeMax;
+  _foodCount = 0;
+  _timeLevelRoutine = StartRoutine(UpdateTimeToComplete());
+  isAvailableToContinue = false;
+  SetState(LevelState::stage);
+  if (Shooter* s = Shooter::Instance()) s->AllowSpawn();
+}
+
+void GamePlayManager::SetRandomFood() {
+  if (shootPanel) shootPanel->SetActive(true);
+  for (int i = 0; i < 4; ++i) GenerateFood(false);  // four pieces fly at once
+  RestartSpawner();
+  bossFight = false;
+}
+
+void GamePlayManager::RestartSpawner() {
+  if (_foodFlyRoutine) StopRoutine(_foodFlyRoutine);
+  _foodFlyRoutine = StartRoutine(FoodFlyInstantiate());
+}
+
+void GamePlayManager::GenerateFood(bool isBomb) {
+  CurvedManager* curves = CurvedManager::Find();
+  if (!_timeLevelData || !_curvedMovePieace || !curves) {
+    Log::Error("A time challenge needs its flying piece and its curves");
+    return;
+  }
+  const TimeChallangeItemData& current = _timeLevelData->GetCurrent();
+  const FoodPieceTemplate* kind = current.FoodPieceTemplate();
+  PathCurved* path = curves->GetRandomPath();
+  if (!kind || !path) return;
+  float speed = Random::Range(current._speedMin, current._speedMax) * _timeLevelData->SpeedKoef();
+  CurvedMovePieace* mover = Instantiate(_curvedMovePieace)->GetComponent<CurvedMovePieace>();
+  if (!mover) {
+    Log::Error("The flying piece template has no CurvedMovePieace");
+    return;
+  }
+  mover->StartMove(*kind, *path, speed, isBomb);
+  // Pieces that finished their curve leave their slot to the new one.
+  std::erase_if(_curvedPiace, [](const Ref<CurvedMovePieace>& p) { return !p; });
+  _curvedPiace.emplace_back(mover);
+}
+
+Routine GamePlayManager::FoodFlyInstantiate() {
+  float timePeriod = 0, time = 0, realTime = 0;
+  if (_timeLevelData) {
+    const TimeChallangeItemData& current = _timeLevelData->GetCurrent();
+    timePeriod = (current._timeMax - 5) / float(current._bomdCount + 1);
+  }
+  time = timePeriod;
+  co_await WaitForEndOfFrame();
+  while (_timeLevelData) {
+    // A wave: two pieces, or three with even chance (the bound is drawn again at every test).
+    for (int i = 0; float(i) < Random::Range(1.0f, 3.0f); ++i) {
+      co_await WaitForEndOfFrame();
+      GenerateFood(false);
+      co_await WaitForEndOfFrame();
+    }
+    const TimeChallangeItemData& current = _timeLevelData->GetCurrent();
+    int pause = Random::Range(current._timeBeetwenSpawnMin, current._timeBeetwenSpawnMax);
+    realTime += float(pause);
+    if (time < realTime) {
+      time += timePeriod;
+      GenerateFood(true);
+    }
+    co_await WaitForSeconds(float(pause));
+  }
+}
+
+Routine GamePlayManager::UpdateTimeToComplete() {
+  progressPercent = 1;
+  _timerIsActive = true;
+  LevelEvents& events = LevelEvents::Of();
+  if (_timeLevelData) events.updateTime.Raise(_timeLevelData->GetCurrent()._timeMax, true);
+  for (;;) {
+    co_await WaitForEndOfFrame();
+    if (!_timerIsActive) co_return;  // paused: the clock keeps the time left
+    if (_time <= 0) break;
+    _time -= Time::deltaTime();
+    int foodMax = _timeLevelData ? _timeLevelData->GetCurrent()._foodMax : 1;
+    progressPercent = foodMax > 0 ? float(_foodCount) / float(foodMax) : 1.0f;
+    events.updateTime.Raise(_time, true);
+    events.updateProgress.Raise(GetLevelTimeText(), true);
+  }
+  if (!IsTimeGame() || IsDecided()) co_return;
+  gameOverChallange = true;
+  SetState(LevelState::lost);
+  if (_foodFlyRoutine) StopRoutine(_foodFlyRoutine);
+  if (GameManager* gm = GameManager::Instance()) gm->GameOverTime(false);
+  DestroyChildren();
+}
+
 void GamePlayManager::FoodCut() {
-  if (!IsTimeGame()) return;
+  if (!IsTimeGame() || IsDecided()) return;
   _foodCount += 1;
+  int foodMax = _timeLevelData ? _timeLevelData->GetCurrent()._foodMax : 1;
+  progressPercent = foodMax > 0 ? float(_foodCount) / float(foodMax) : 1.0f;
+  LevelEvents::Of().updateProgress.Raise(GetLevelTimeText(), true);
+  if (_foodCount < foodMax) return;
+  _timerIsActive = false;
+  if (_timeLevelRoutine) StopRoutine(_timeLevelRoutine);
+  if (_foodFlyRoutine) StopRoutine(_foodFlyRoutine);
+  GameManager* gm = GameManager::Instance();
+  if (touchBomb) {
+    // The last piece fell while a bomb went off: lost, once (the explosion's
+    // end then finds the challenge decided).
+    gameOverChallange = true;
+    SetState(LevelState::lost);
+    if (gm) gm->GameOverTime(false);
+    return;
+  }
+  _timeIsFinish = true;
+  gameOverChallange = true;
+  if (_timeLevelData) _timeLevelData->PassLevel();
+  player().gold = Tools::Utils::AddSaturated(player().gold, 3);
+  SetState(LevelState::won);
+  if (gm) gm->GameOverTime(true);
+}
+
+void GamePlayManager::ResumeTimeChallenge() {
+  if (!IsTimeGame() || IsDecided()) return;
+  if (_timeLevelRoutine) StopRoutine(_timeLevelRoutine);
+  _timeLevelRoutine = StartRoutine(UpdateTimeToComplete());
+  RestartSpawner();  // its bomb schedule starts afresh
 }
 
 int GamePlayManager::GetCurrentLevelTimeData() const {

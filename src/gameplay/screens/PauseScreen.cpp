@@ -9,6 +9,7 @@
 #include "shell/player/SettingsManager.h"
 #include "shell/player/StoredKeys.h"
 #include "shell/screens/SettingsScreen.h"
+#include "shell/screens/ChallangeScreen.h"
 
 using namespace engine;
 using namespace engine::ui;
@@ -132,7 +133,9 @@ void PauseScreen::OpenMap() {
 void PauseScreen::OpenChallange() {
   if (GameManager* gm = GameManager::Instance()) gm->StopGameProcess();
   TBM::Player::Instance().score = 0;
-  ShowOrStandIn(&ScreenManager::challangeScreen, "ChallangeScreen.ShowFromGame", ShowHome);
+  if (ShowOrStandIn(&ScreenManager::challangeScreen, "ChallangeScreen.ShowFromGame", ShowHome)) {
+    if (auto* menu = dynamic_cast<ChallangeScreen*>(ScreenManager::Instance()->challangeScreen.Get())) menu->ShowFromGame();
+  }
   Hide();
 }
 

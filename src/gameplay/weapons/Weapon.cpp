@@ -117,24 +117,28 @@ void Weapon::OnHitInTheBoss() {
   isInBoss = true;
 }
 
-ConvexPolygon2D Weapon::WorldPolygon(const PolygonCollider2D& collider) {
-  std::vector<Vector2> corners;
-  if (collider.pieceCount() > 0) collider.GetWorldPiece(0, corners);
-  return ConvexPolygon2D(std::move(corners));
-}
-
 float Weapon::GetIntersect() {
   if (!_collider || !_polygonCollider2D) return 0;
-  ConvexPolygon2D body = WorldPolygon(*_collider);
-  float area = body.SignedPolygonArea();
-  if (area <= 0) return 0;
-  // A traced boss outline is split into convex pieces: the overlap is their sum.
-  float overlap = 0;
+  // Both outlines may be split into convex pieces: the overlap is the sum over
+  // every pair, the body's area the sum of its own pieces.
   std::vector<Vector2> corners;
-  for (int i = 0; i < _polygonCollider2D->pieceCount(); ++i) {
-    _polygonCollider2D->GetWorldPiece(i, corners);
-    _intersecRegion = _geometryHelper.GetIntersectionOfPolygons(body, ConvexPolygon2D(corners));
-    overlap += _intersecRegion.SignedPolygonArea();
+  std::vector<ConvexPolygon2D>& body = _bodyPieces;
+  body.clear();
+  float area = 0;
+  for (int i = 0; i < _collider->pieceCount(); ++i) {
+    _collider->GetWorldPiece(i, corners);
+    body.emplace_back(corners);
+    area += body.back().SignedPolygonArea();
+  }
+  if (area <= 0) return 0;
+  float overlap = 0;
+  for (int j = 0; j < _polygonCollider2D->pieceCount(); ++j) {
+    _polygonCollider2D->GetWorldPiece(j, corners);
+    ConvexPolygon2D bossPiece(corners);
+    for (const ConvexPolygon2D& piece : body) {
+      _intersecRegion = _geometryHelper.GetIntersectionOfPolygons(piece, bossPiece);
+      overlap += _intersecRegion.SignedPolygonArea();
+    }
   }
   return overlap * 100.0f / area;
 }
@@ -156,6 +160,7 @@ void Weapon::FixCollision(const Vector3& forward) {
     transform().SetPosition(here + towards * kStep);
     if (moves + 1 > kOverlapSteps) {
       // No hold found: it bounces off.
+      Log::Debug(Format("{0} found no hold in {1}", gameObject().name(), boss ? boss->gameObject().name() : "?"));
       transform().SetParent(nullptr, true);
       if (_rigidBody) _rigidBody->SetBodyType(RigidbodyType2D::Dynamic);
       if (!ricoshet.IsRunning()) ricoshet = StartRoutine(Ricochet());
@@ -183,6 +188,7 @@ void Weapon::OnCollisionEnter2D(Collision2D& collision) {
     if (state == WeaponState::fly && otherWeapon && !bothStuck && !_collisionExist && !_bossTriggered) {
       if (SettingsManager::Instance().isSoundTurnedOn && rikochetSound) rikochetSound->Play();
       _rikoshet = true;
+      Log::Debug(Format("{0} bounced off {1}", gameObject().name(), other->name()));
       if (_collider) _collider->SetEnabled(false);
       if (_bladeCollider) _bladeCollider->SetEnabled(false);
       if (_handleCollider) _handleCollider->SetEnabled(false);

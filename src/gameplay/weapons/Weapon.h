@@ -4,6 +4,8 @@
 // the throw at the wall above the food.
 #include "gameplay/weapons/ConvexPolygon2D.h"
 #include "gameplay/weapons/Shooter.h"
+#include <vector>
+
 #include "platform/Engine.h"
 
 namespace engine {
@@ -64,5 +66,5 @@ class Weapon : public engine::Component {
  private:
   engine::Routine Shine();
   engine::Routine Ricochet();
-  static ConvexPolygon2D WorldPolygon(const engine::PolygonCollider2D& collider);
+  std::vector<ConvexPolygon2D> _bodyPieces;  // the body's outline in world space, kept between steps
 };
