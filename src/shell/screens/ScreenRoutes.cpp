@@ -12,11 +12,6 @@ BaseScreen* Screen(Ref<BaseScreen> ScreenManager::*screen) {
   return m ? (m->*screen).Get() : nullptr;
 }
 
-bool IsShown(Ref<BaseScreen> ScreenManager::*screen) {
-  BaseScreen* s = Screen(screen);
-  return s && s->gameObject().activeInHierarchy();
-}
-
 bool ShowOrComingSoon(Ref<BaseScreen> ScreenManager::*screen, const char* name) {
   if (BaseScreen* s = Screen(screen)) {
     s->Show();

@@ -13,8 +13,7 @@ bool ShowOrComingSoon(engine::Ref<BaseScreen> ScreenManager::*screen, const char
 void ShowComingSoon();
 // The no-connection popup, with the error line "No Internet Connection!".
 void ShowNoInternet();
-// The registry's screen when it is there and shown.
-bool IsShown(engine::Ref<BaseScreen> ScreenManager::*screen);
+// The registry's screen, or nullptr when it is not in the scene.
 BaseScreen* Screen(engine::Ref<BaseScreen> ScreenManager::*screen);
 
 }  // namespace routes
