@@ -65,6 +65,11 @@ bool RoomServer::OnJoinRoom(Peer& peer, const Array& args) {
     return JoinFailed(peer, mode, errors::InvalidOperation, "a room needs a name of 1 to " +
                       std::to_string(settings_.maxNameLength) + " characters"), true;
 
+  // A node of a shared game places rooms by the directory's nodes: until it has them, a
+  // room made here might belong to another node, and its players would never meet.
+  if (directory_ && allNodes_.empty())
+    return JoinFailed(peer, mode, errors::NodeUnreachable,
+                      "this room server has not reached the game's directory yet"), true;
   auto it = rooms_.find(*name);
   if (it != rooms_.end()) {
     ServerRoom& room = *it->second;
@@ -168,6 +173,7 @@ void RoomServer::Leave(Peer& peer, bool becomeInactive) {
     seat->second.inactive = true;
     seat->second.peer = 0;
     seat->second.inactiveUntil = Clock::now() + std::chrono::milliseconds(settings_.playerTtlMs);
+    seatDeadlines_.emplace(seat->second.inactiveUntil, std::make_pair(name, number));
     SendTo(room.ActivePeers(), Op::PlayerLeft, {number, true});
   } else {
     RemoveActor(room, number);
@@ -215,15 +221,18 @@ void RoomServer::CleanUp(const std::string& roomName) {
 
 void RoomServer::ExpireInactive(Clock::time_point now) {
   std::vector<std::string> touched;
-  for (auto& [name, room] : rooms_) {
-    std::vector<int32_t> expired;
-    for (const auto& [n, a] : room->actors)
-      if (a.inactive && now >= a.inactiveUntil) expired.push_back(n);
-    for (int32_t n : expired) RemoveActor(*room, n);
-    if (!expired.empty()) {
-      MarkLobby(room->lobby);
-      touched.push_back(name);
-    }
+  while (!seatDeadlines_.empty() && seatDeadlines_.begin()->first <= now) {
+    auto [name, number] = std::move(seatDeadlines_.begin()->second);
+    seatDeadlines_.erase(seatDeadlines_.begin());
+    // A seat taken back since, or gone with its room, has nothing to expire.
+    auto room = rooms_.find(name);
+    if (room == rooms_.end()) continue;
+    auto seat = room->second->actors.find(number);
+    if (seat == room->second->actors.end() || !seat->second.inactive || now < seat->second.inactiveUntil)
+      continue;
+    RemoveActor(*room->second, number);
+    MarkLobby(room->second->lobby);
+    touched.push_back(name);
   }
   for (const std::string& name : touched) CleanUp(name);
 }
@@ -263,24 +272,85 @@ bool RoomServer::OnRemoteCall(Peer& peer, const Array& args) {
   auto target = rooms::ArgInt(args, 2);
   const Array* callArgs = rooms::ArgArray(args, 3);
   if (!view || !method || !target || !callArgs || args.size() != 4 || *target < 0 || *target > 1 ||
-      *view < INT32_MIN || *view > INT32_MAX)
+      *view < INT32_MIN || *view > INT32_MAX || callArgs->size() > rooms::kMaxCallArguments)
     return false;
-  ServerRoom* room = RoomOf(peer);
-  if (!room) return Refuse(peer, Op::RemoteCall, "not in a room"), true;
-  if (method->empty() || method->size() > settings_.maxNameLength)
-    return Refuse(peer, Op::RemoteCall, "a method needs a name"), true;
-  bool sceneView = *view > 0 && *view < rooms::kViewsPerActor;
-  if (!sceneView && !room->HasView(int32_t(*view)))
-    return Refuse(peer, Op::RemoteCall, "no object with view " + std::to_string(*view)), true;
-  bool toAll = rooms::CallTarget(*target) == rooms::CallTarget::All;
-  // Each receiver gets the method by its own code, when it gave one.
-  Array delivered{rooms::PlayerRef{peer.actor}, rooms::CompactInteger(*view), rooms::Value(), *callArgs};
-  for (PeerId to : room->ActivePeers(toAll ? 0 : peer.actor)) {
-    auto it = peers_.find(to);
-    if (it == peers_.end()) continue;
-    delivered[2] = it->second.methods.Encode(*method);
-    Send(to, Op::CallDelivered, delivered);
+  argScratch_.clear();
+  for (const rooms::Value& v : *callArgs)
+    if (!rooms::EncodeValue(v, argScratch_)) return false;
+  Relay(peer, *view, *method, rooms::CallTarget(*target), uint32_t(callArgs->size()),
+        argScratch_.data(), argScratch_.size());
+  return true;
+}
+
+void RoomServer::OnCallBatch(Peer& peer, const rooms::Bytes& bytes, Clock::time_point now) {
+  std::string error;
+  if (!rooms::ReadCallBatch(bytes.data(), bytes.size(), false, batch_, &error))
+    return Drop(peer.id, rooms::DisconnectCause::MalformedFrame, error);
+  // Each call counts against the message rate as a frame of its own would.
+  if (batch_.size() > 1 && !peer.messages.Take(double(batch_.size() - 1), now))
+    return Drop(peer.id, rooms::DisconnectCause::TooManyMessages, "over its message rate");
+  std::string text;
+  for (const rooms::PackedCall& call : batch_) {
+    const std::string* method = &text;
+    if (call.code >= 0) method = peer.methods.Name(call.code);
+    else text.assign(call.method);
+    if (!method)
+      return Drop(peer.id, rooms::DisconnectCause::MalformedFrame,
+                  "a batched call with the method code " + std::to_string(call.code) +
+                      " it never gave");
+    Relay(peer, call.view, *method, call.target, call.argCount, call.args, call.argBytes);
   }
+}
+
+void RoomServer::Relay(Peer& peer, int64_t view, const std::string& method, rooms::CallTarget target,
+                       uint32_t argCount, const uint8_t* args, size_t argBytes) {
+  ServerRoom* room = RoomOf(peer);
+  if (!room) return Refuse(peer, Op::RemoteCall, "not in a room");
+  if (method.empty() || method.size() > settings_.maxNameLength)
+    return Refuse(peer, Op::RemoteCall, "a method needs a name");
+  bool sceneView = view > 0 && view < rooms::kViewsPerActor;
+  if (!sceneView && !room->HasView(int32_t(view)))
+    return Refuse(peer, Op::RemoteCall, "no object with view " + std::to_string(view));
+  bool toAll = target == rooms::CallTarget::All;
+  rooms::PackedCall out{peer.actor, int32_t(view), rooms::CallTarget::All, -1, method,
+                        argCount, args, argBytes};
+  std::optional<Array> classic;  // the arguments as values, for a receiver that reads no batches
+  for (auto& [number, actor] : room->actors) {
+    if (actor.inactive || (!toAll && number == peer.actor)) continue;
+    auto it = peers_.find(actor.peer);
+    if (it == peers_.end()) continue;
+    Peer& to = it->second;
+    // Each receiver gets the method by its own code, when it gave one.
+    if (to.takesBatches) {
+      out.code = to.methods.CodeOf(method);
+      QueueCall(to, out);
+      continue;
+    }
+    if (!classic) classic = rooms::ReadArguments(out);
+    if (!classic) return;  // cannot be: the arguments were read once already
+    Send(to.id, Op::CallDelivered,
+         {rooms::PlayerRef{peer.actor}, rooms::CompactInteger(view), to.methods.Encode(method), *classic});
+  }
+}
+
+void RoomServer::QueueCall(Peer& to, const rooms::PackedCall& call) {
+  // A batch stays within one datagram when it can; a larger call goes on its own.
+  constexpr size_t kBatchBytes = 1200;
+  size_t size = 16 + call.method.size() + call.argBytes;
+  if (!to.pendingCalls.empty() && to.pendingCalls.size() + size > kBatchBytes) FlushCalls(to);
+  bool first = to.pendingCalls.empty();
+  if (first) {
+    to.pendingCalls.push_back(uint8_t(Op::CallsDelivered));
+    pendingPeers_.push_back(to.id);
+  }
+  rooms::PutCall(to.pendingCalls, true, call, first ? nullptr : &to.lastQueued);
+  to.lastQueued.view = call.view;
+  to.lastQueued.sender = call.sender;
+}
+
+bool RoomServer::OnTakeCallBatches(Peer& peer, const Array& args) {
+  if (!args.empty()) return false;
+  peer.takesBatches = true;
   return true;
 }
 

@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <utility>
+
 #include "platform/core/Log.h"
 #include "platform/rooms/Records.h"
 #include "platform/rooms/WireCodec.h"
@@ -75,6 +77,7 @@ void RoomServer::ServiceOnce(uint32_t waitMs) {
         case rooms::HostEvent::Type::Received: OnFrame(event.peer, event.bytes); break;
       }
     } while (host_->Poll(event));
+    FlushAllCalls();
     // Bounded, so the periodic work below still runs under a flood.
     got = reads < 64 && host_->Service(event, 0);
   }
@@ -84,12 +87,15 @@ void RoomServer::ServiceOnce(uint32_t waitMs) {
     lastSweep_ = now;
     ExpireInactive(now);
     std::vector<PeerId> late;
-    for (auto& [id, p] : peers_)
-      if (p.stage != Stage::Ready && now >= p.helloDeadline) late.push_back(id);
+    for (PeerId id : entering_) {
+      auto it = peers_.find(id);
+      if (it != peers_.end() && now >= it->second.helloDeadline) late.push_back(id);
+    }
     for (PeerId id : late) Drop(id, DisconnectCause::DisconnectByServer, "did not say who it is in time");
   }
   ExchangeDirectory(now);
   SendRoomLists(now);
+  FlushAllCalls();
   host_->Flush();
   peerCount_ = peers_.size();
   roomCount_ = rooms_.size();
@@ -103,8 +109,10 @@ void RoomServer::OnConnect(PeerId id) {
             {}, {}, false, {}, 0,
             RateLimit(settings_.messagesPerSecond, settings_.messageBurst, now),
             RateLimit(settings_.bytesPerSecond, settings_.byteBurst, now),
-            RateLimit(settings_.roomCreationsPerMinute / 60, settings_.roomCreationBurst, now)};
+            RateLimit(settings_.roomCreationsPerMinute / 60, settings_.roomCreationBurst, now),
+            {}, false, {}, {}};
   peers_.emplace(id, std::move(peer));
+  entering_.insert(id);
   host_->SetTimeouts(id, settings_.enteringTimeouts);
 }
 
@@ -122,6 +130,7 @@ void RoomServer::Gone(PeerId id) {
   // A lost link keeps the seat, as leaving for the background does.
   if (!peer.room.empty()) Leave(peer, true);
   if (!peer.lobby.empty()) lobbyMembers_[peer.lobby].erase(id);
+  entering_.erase(id);
   peers_.erase(it);
 }
 
@@ -134,6 +143,11 @@ void RoomServer::OnFrame(PeerId id, const rooms::Bytes& bytes) {
     return Drop(id, DisconnectCause::TooLargeFrame, std::to_string(bytes.size()) + " bytes");
   if (!peer.messages.Take(1, now) || !peer.bytes.Take(double(bytes.size()), now))
     return Drop(id, DisconnectCause::TooManyMessages, "over its message rate");
+  if (!bytes.empty() && bytes[0] == uint8_t(Op::CallBatch)) {
+    if (peer.stage != Stage::Ready)
+      return Drop(id, DisconnectCause::InvalidAuthentication, "spoke before it was verified");
+    return OnCallBatch(peer, bytes, now);
+  }
   std::string error;
   auto frame = rooms::DecodeFrame(bytes.data(), bytes.size(), &error);
   if (!frame) return Drop(id, DisconnectCause::MalformedFrame, error);
@@ -155,6 +169,7 @@ bool RoomServer::Dispatch(Peer& peer, Op op, const Array& args) {
     case Op::RemoteCall: return OnRemoteCall(peer, args);
     case Op::Instantiate: return OnInstantiate(peer, args);
     case Op::SetRoomOpen: return OnSetRoomOpen(peer, args);
+    case Op::TakeCallBatches: return OnTakeCallBatches(peer, args);
     default: return false;
   }
 }
@@ -225,10 +240,12 @@ void RoomServer::AcceptVerified() {
           break;
         }
         peer.stage = Stage::Ready;
+        entering_.erase(peer.id);
         peer.userId = v.check.userId;
-        // The nodes that share the game, so the client places rooms as every node does.
-        if (allNodes_.empty()) Send(peer.id, Op::Welcome, {peer.userId});
-        else Send(peer.id, Op::Welcome, {peer.userId, rooms::Value(NodeList())});
+        // The nodes that share the game, so the client places rooms as every node does
+        // (none yet: NodesChanged brings them), and what this server offers.
+        Send(peer.id, Op::Welcome,
+             {peer.userId, rooms::Value(NodeList()), int8_t(rooms::kFeatureCallBatches)});
         break;
       case TokenCheck::Outcome::Invalid:
         Drop(peer.id, DisconnectCause::InvalidAuthentication, "token refused: " + v.check.detail);
@@ -252,13 +269,31 @@ bool EncodeOrLog(Op op, const Array& args, rooms::Bytes& frame) {
 }  // namespace
 
 void RoomServer::Send(PeerId peer, Op op, const Array& args) {
+  FlushCalls(peer);
   rooms::Bytes frame;
   if (EncodeOrLog(op, args, frame)) host_->Send(peer, frame);
 }
 
 void RoomServer::SendTo(const std::vector<PeerId>& peers, Op op, const Array& args) {
+  for (PeerId peer : peers) FlushCalls(peer);
   rooms::Bytes frame;
   if (!peers.empty() && EncodeOrLog(op, args, frame)) host_->SendToMany(peers, frame);
+}
+
+void RoomServer::FlushCalls(Peer& peer) {
+  if (peer.pendingCalls.empty()) return;
+  host_->Send(peer.id, peer.pendingCalls);
+  peer.pendingCalls.clear();  // keeps its capacity for the next batch
+}
+
+void RoomServer::FlushCalls(PeerId id) {
+  auto it = peers_.find(id);
+  if (it != peers_.end()) FlushCalls(it->second);
+}
+
+void RoomServer::FlushAllCalls() {
+  for (PeerId id : pendingPeers_) FlushCalls(id);
+  pendingPeers_.clear();
 }
 
 void RoomServer::Refuse(Peer& peer, Op op, const std::string& message) {
@@ -284,7 +319,12 @@ void RoomServer::SendRoomLists(Clock::time_point now) {
     return;
   lastRoomLists_ = now;
   std::map<std::string, Array> lists;
-  for (const std::string& lobby : dirtyLobbies_) lists[lobby];
+  for (const std::string& lobby : dirtyLobbies_) {
+    auto members = lobbyMembers_.find(lobby);
+    if (members != lobbyMembers_.end() && !members->second.empty()) lists[lobby];
+  }
+  dirtyLobbies_.clear();
+  if (lists.empty()) return;  // nobody to tell: no walk over the rooms
   for (const auto& [name, room] : rooms_) {
     auto it = lists.find(room->lobby);
     // A lobby lists a bounded number of rooms: every member gets the whole list on each
@@ -309,7 +349,6 @@ void RoomServer::SendRoomLists(Clock::time_point now) {
     SendTo(std::vector<PeerId>(members->second.begin(), members->second.end()), Op::RoomList,
            {rooms::Value(std::move(list))});
   }
-  dirtyLobbies_.clear();
 }
 
 void RoomServer::ExchangeDirectory(Clock::time_point now) {
@@ -327,11 +366,21 @@ void RoomServer::ExchangeDirectory(Clock::time_point now) {
   uint64_t version = directory_->version();
   if (version == directoryVersion_) return;
   directoryVersion_ = version;
+  std::vector<rooms::RoomNode> before = std::exchange(allNodes_, {});
   otherNodes_.clear();
-  allNodes_.clear();
   for (DirectoryNode& node : directory_->Nodes()) {
     allNodes_.push_back(node.node);
     if (!(node.node == directory_->self())) otherNodes_.push_back(std::move(node));
+  }
+  // Players already here place rooms by the new nodes from now on, as newcomers do.
+  if (allNodes_ != before && !allNodes_.empty()) {
+    std::vector<PeerId> ready;
+    for (const auto& [id, p] : peers_)
+      if (p.stage == Stage::Ready) ready.push_back(id);
+    engine::Log::Info(std::string(kTag) + "the game's room servers are now " +
+                      std::to_string(allNodes_.size()) + "; telling " + std::to_string(ready.size()) +
+                      " players");
+    SendTo(ready, Op::NodesChanged, {rooms::Value(NodeList())});
   }
   // Every lobby's list may have changed with the other nodes' rooms.
   for (const auto& [lobby, members] : lobbyMembers_)

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/rooms/CallBatch.h"
 #include "platform/rooms/MethodTable.h"
 #include "platform/rooms/NetHost.h"
 #include "platform/rooms/Protocol.h"
@@ -66,6 +67,9 @@ class RoomServer {
     RateLimit bytes;
     RateLimit creations;
     rooms::MethodTable methods;  // the codes this connection gave at connect
+    bool takesBatches = false;   // it reads CallsDelivered
+    rooms::Bytes pendingCalls;   // calls to it not sent yet, one CallsDelivered frame
+    rooms::PackedCall lastQueued;  // its view and sender, for the next call's head
   };
   struct Verified {
     rooms::PeerId peer;
@@ -75,6 +79,7 @@ class RoomServer {
   void ServiceOnce(uint32_t waitMs);
   void OnConnect(rooms::PeerId id);
   void OnFrame(rooms::PeerId id, const rooms::Bytes& bytes);
+  void OnCallBatch(Peer& peer, const rooms::Bytes& bytes, Clock::time_point now);
   // False when the frame's arguments are not what the operation takes.
   bool Dispatch(Peer& peer, rooms::Op op, const rooms::Array& args);
   void Drop(rooms::PeerId id, rooms::DisconnectCause cause, const std::string& why);
@@ -88,6 +93,16 @@ class RoomServer {
   bool OnRemoteCall(Peer& peer, const rooms::Array& args);
   bool OnInstantiate(Peer& peer, const rooms::Array& args);
   bool OnSetRoomOpen(Peer& peer, const rooms::Array& args);
+  bool OnTakeCallBatches(Peer& peer, const rooms::Array& args);
+  // Hands one call to every receiver in the sender's room; `args` are its `argCount`
+  // arguments as they travel.
+  void Relay(Peer& peer, int64_t view, const std::string& method, rooms::CallTarget target,
+             uint32_t argCount, const uint8_t* args, size_t argBytes);
+  void QueueCall(Peer& to, const rooms::PackedCall& call);
+  // Sends what calls wait for `peer`; a frame of any other kind to it goes after them.
+  void FlushCalls(Peer& peer);
+  void FlushCalls(rooms::PeerId peer);
+  void FlushAllCalls();
 
   void Enter(Peer& peer, ServerRoom& room, Actor& actor, bool created, bool rejoined);
   // The player leaves its room: stays inactive for the players' time to live, or goes.
@@ -124,6 +139,13 @@ class RoomServer {
   uint64_t directoryVersion_ = 0;
   std::vector<DirectoryNode> otherNodes_;  // the directory's nodes but this one
   std::vector<rooms::RoomNode> allNodes_;
+  std::vector<rooms::PeerId> pendingPeers_;  // peers with calls queued
+  // What the periodic sweep looks at, so that it costs nothing per room or peer: the
+  // peers not verified yet, and when each inactive seat runs out.
+  std::set<rooms::PeerId> entering_;
+  std::multimap<Clock::time_point, std::pair<std::string, int32_t>> seatDeadlines_;
+  std::vector<rooms::PackedCall> batch_;     // the calls of the batch being read
+  rooms::Bytes argScratch_;
   Clock::time_point lastPublish_;
   std::atomic<size_t> peerCount_{0};
   std::atomic<size_t> roomCount_{0};

@@ -2,8 +2,9 @@
 """Writes the challenges: the boss and time challenge catalogues (assets/LevelsData),
 the flying piece of a time challenge and the curves it flies along.
 
-Difficulty rises through each catalogue; every challenge is checked with the
-built-in player (see docs/challenges.md). Run: python3 tools/content/make_challenges.py
+Difficulty rises through each catalogue; each challenge is meant to be won by the
+built-in player on most seeds (`tabbymunch --headless --autoplay --challenge time
+--index N --seed S`). Run: python3 tools/content/make_challenges.py
 """
 import json
 import os

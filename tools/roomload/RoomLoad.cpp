@@ -3,7 +3,14 @@
 // (its network loop); the players run on --threads other threads.
 //   tbm_roomload --rooms 1000 --calls-per-second 20 --seconds 10 --threads 4
 //   tbm_roomload --background 60   (one player sleeps 60 s and rejoins)
+//   --batch K: each player makes K calls in one tick (the same rate), as a game does
+//   when several things happen in one frame; --server-core C pins the server's loop to
+//   core C and the players to the process's other cores.
 // Prints one line per figure; exits 1 when the rooms could not be filled.
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -39,7 +46,29 @@ struct Options {
   int threads = 4;
   bool textMethods = false;  // 1: method names as text, as before the connection's codes
   double background = 0;  // seconds; not 0: the sleeping-phone scenario instead
+  int batch = 1;
+  int serverCore = -1;
 };
+
+// The data bytes of one load call's arguments (a float and a 64-bit time), which are
+// the game's, not the protocol's.
+constexpr double kArgumentDataBytes = 4 + 8;
+
+// Pins the calling thread to `core`, or to every core the process may use but `core`
+// when `except` is set.
+void Pin(int core, bool except) {
+  cpu_set_t allowed, set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  if (except) {
+    set = allowed;
+    CPU_CLR(core, &set);
+    if (CPU_COUNT(&set) == 0) return;
+  } else {
+    CPU_SET(core, &set);
+  }
+  pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -51,7 +80,7 @@ class Player : public rooms::RoomListener {
   std::string user, room;
   rooms::RoomClient client;
   std::vector<int64_t>* latencies = nullptr;
-  int64_t sent = 0, received = 0, argBytes = 0;
+  int64_t sent = 0, received = 0;
   bool failed = false;
 
   std::string why;
@@ -90,10 +119,13 @@ bool ReadArgs(int argc, char** argv, Options& o) {
     else if (a == "--threads") o.threads = int(v);
     else if (a == "--background") o.background = v;
     else if (a == "--text-methods") o.textMethods = v != 0;
+    else if (a == "--batch") o.batch = int(v);
+    else if (a == "--server-core") o.serverCore = int(v);
     else return false;
   }
   return o.rooms > 0 && o.rooms <= 2000 && o.threads > 0 && o.seconds > 0 && o.callsPerSecond > 0 &&
-         o.background >= 0;
+         o.background >= 0 && o.batch >= 1 && o.batch <= 50 && o.serverCore >= -1 &&
+         o.serverCore < CPU_SETSIZE;
 }
 
 }  // namespace
@@ -102,7 +134,8 @@ int main(int argc, char** argv) {
   Options o;
   if (!ReadArgs(argc, argv, o)) {
     std::fprintf(stderr, "usage: tbm_roomload [--rooms 1..2000] [--calls-per-second R] "
-                         "[--seconds S] [--threads T] [--text-methods 1] | --background S\n");
+                         "[--seconds S] [--threads T] [--text-methods 1] [--batch K] "
+                         "[--server-core C] | --background S\n");
     return 2;
   }
   engine::Log::SetConsoleLevel(engine::LogLevel::Error);
@@ -115,7 +148,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tbm_roomload: %s\n", error.c_str());
     return 1;
   }
-  server.StartInBackground();
+  std::atomic<bool> stopServer{false};
+  std::thread serverLoop([&] {
+    pthread_setname_np(pthread_self(), "rooms-loop");
+    if (o.serverCore >= 0) Pin(o.serverCore, false);
+    server.Run(stopServer);
+  });
+  struct Join {
+    std::atomic<bool>& stop;
+    std::thread& loop;
+    ~Join() {
+      stop = true;
+      loop.join();
+    }
+  } joinServer{stopServer, serverLoop};
   if (o.background > 0) return BackgroundRejoin(server.port(), o.background);
 
   std::atomic<int> ready{0};
@@ -123,8 +169,9 @@ int main(int argc, char** argv) {
   std::mutex merge;
   std::vector<int64_t> allLatencies;
   int64_t totalSent = 0, totalReceived = 0, dropped = 0;
-  uint64_t wireBytes = 0;
+  uint64_t wireBytes = 0, wireBytesIn = 0;
   auto work = [&](int thread) {
+    if (o.serverCore >= 0) Pin(o.serverCore, true);
     std::vector<std::unique_ptr<Player>> players;
     std::vector<int64_t> latencies;
     latencies.reserve(size_t(o.rooms * o.callsPerSecond * o.seconds * 2 / o.threads + 1024));
@@ -177,18 +224,22 @@ int main(int argc, char** argv) {
       for (auto& p : players) p->client.Service();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    uint64_t bytesBefore = 0;
-    for (auto& p : players) bytesBefore += p->client.bytesSent();
+    uint64_t bytesBefore = 0, bytesInBefore = 0;
+    for (auto& p : players) {
+      bytesBefore += p->client.bytesSent();
+      bytesInBefore += p->client.bytesReceived();
+    }
     auto start = Clock::now();
     auto end = start + std::chrono::duration<double>(o.seconds);
     std::vector<double> nextCall(players.size());
-    for (size_t i = 0; i < players.size(); ++i) nextCall[i] = double(i % 50) / 50 / o.callsPerSecond;
+    double every = o.batch / o.callsPerSecond;  // K calls at once, every K/rate seconds
+    for (size_t i = 0; i < players.size(); ++i) nextCall[i] = double(i % 50) / 50 * every;
     while (Clock::now() < end && !failed) {
       double t = std::chrono::duration<double>(Clock::now() - start).count();
       for (size_t i = 0; i < players.size(); ++i) {
         if (t >= nextCall[i]) {
-          players[i]->Call(float(t / o.seconds));
-          nextCall[i] += 1.0 / o.callsPerSecond;
+          for (int k = 0; k < o.batch; ++k) players[i]->Call(float(t / o.seconds));
+          nextCall[i] += every;
         }
         players[i]->client.Service();
       }
@@ -205,16 +256,29 @@ int main(int argc, char** argv) {
       totalReceived += p->received;
       dropped += p->failed ? 1 : 0;
       wireBytes += p->client.bytesSent();
+      wireBytesIn += p->client.bytesReceived();
     }
     wireBytes -= bytesBefore;
+    wireBytesIn -= bytesInBefore;
   };
 
   std::vector<std::thread> threads;
   for (int t = 0; t < o.threads; ++t) threads.emplace_back(work, t);
   while (ready < o.threads && !failed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The server loop's own processor time over the calls, whatever else the machine runs.
+  clockid_t serverClock;
+  bool clockOk = pthread_getcpuclockid(serverLoop.native_handle(), &serverClock) == 0;
+  auto cpuSeconds = [&] {
+    timespec t{};
+    if (clockOk) clock_gettime(serverClock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+  };
+  double cpuBefore = cpuSeconds();
+  auto wallBefore = Clock::now();
   go = true;
   for (auto& t : threads) t.join();
-  server.Stop();
+  double cpuUsed = cpuSeconds() - cpuBefore;
+  double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
   if (failed || allLatencies.empty()) {
     std::fprintf(stderr, "tbm_roomload: the rooms could not be filled (%zu peers)\n", server.peerCount());
     return 1;
@@ -226,7 +290,13 @@ int main(int argc, char** argv) {
   std::printf("calls sent %lld, delivered %lld, players dropped %lld\n", (long long)totalSent,
               (long long)totalReceived, (long long)dropped);
   std::printf("relay latency ms: p50 %.3f  p99 %.3f  max %.3f\n", pct(0.5), pct(0.99), pct(1.0));
-  std::printf("client bytes on the wire per call sent (with acks and pings): %.1f\n",
-              double(wireBytes) / double(std::max<int64_t>(totalSent, 1)));
+  double perSent = double(wireBytes) / double(std::max<int64_t>(totalSent, 1));
+  double perReceived = double(wireBytesIn) / double(std::max<int64_t>(totalReceived, 1));
+  std::printf("server loop: %.0f%% of a core, %.2f us per call relayed\n", 100 * cpuUsed / wall,
+              1e6 * cpuUsed / double(std::max<int64_t>(totalReceived, 1)));
+  std::printf("calls per tick %d; client bytes on the wire per call (with acks and pings): "
+              "sent %.1f, received %.1f\n", o.batch, perSent, perReceived);
+  std::printf("protocol bytes per call (less the %g bytes of argument data): sent %.1f, received %.1f\n",
+              kArgumentDataBytes, perSent - kArgumentDataBytes, perReceived - kArgumentDataBytes);
   return 0;
 }

@@ -200,7 +200,9 @@ void AutoPlayer::Update() {
     std::printf("autoplay: %s %s score %d gold %d lives %d frames %lld\n", what_.c_str(), won ? "won" : "lost",
                 p.score, p.gold, p.lifeCount, static_cast<long long>(Time::frameCount() - startFrame_));
     std::fflush(stdout);
-    Application::Quit();
+    // In a window the end screen stays up a moment for whoever watches.
+    if (engine::Engine::Current().options().headless) Application::Quit();
+    else StartRoutine(QuitSoon());
     return;
   }
   TrackFlyingPieces();
@@ -243,4 +245,9 @@ void AutoPlayer::Update() {
     bestMargin_ = -1e9f;
     bestMarginAge_ = 0;
   }
+}
+
+Routine AutoPlayer::QuitSoon() {
+  co_await WaitForSeconds(3);
+  Application::Quit();
 }

@@ -39,6 +39,7 @@ class AutoPlayer : public engine::Component {
   std::optional<Chance> ChanceNow() const;
 
  private:
+  engine::Routine QuitSoon();
   struct Seen;
   void SeeFood(engine::GameObject& target, std::vector<Seen>& seen) const;
   void SeeBoss(engine::GameObject& target, std::vector<Seen>& seen) const;

@@ -1,5 +1,7 @@
 #include "gameplay/boss/Boss.h"
 
+#include <cmath>
+
 #include "gameplay/level/LevelEvents.h"
 #include "gameplay/level/GamePlayManager.h"
 #include "platform/data/ComponentRegistry.h"
@@ -44,8 +46,11 @@ void Boss::Start() {
 }
 
 void Boss::LateUpdate() {
-  if (healthBarObject_)
-    healthBarObject_->transform().SetPosition(transform().position() + Vector3(healthBarOffset, 0));
+  if (!healthBarObject_) return;
+  // A boss drawn smaller by its holder (a challenge's two) keeps its bar as close.
+  Vector3 local = transform().localScale();
+  float held = local.x != 0 ? std::fabs(transform().lossyScale().x / local.x) : 1.0f;
+  healthBarObject_->transform().SetPosition(transform().position() + Vector3(healthBarOffset * held, 0));
 }
 
 void Boss::OnDestroy() {

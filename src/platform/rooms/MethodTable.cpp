@@ -35,16 +35,25 @@ Value MethodTable::ToValue() const {
 }
 
 Value MethodTable::Encode(const std::string& name) const {
-  auto it = codes_.find(name);
-  if (it == codes_.end()) return Value(name);
-  return Value(it->second);
+  int code = CodeOf(name);
+  if (code < 0) return Value(name);
+  return Value(int8_t(code));
 }
 
 const std::string* MethodTable::Decode(const Value& method) const {
   if (const std::string* name = method.Get<std::string>()) return name;
   const int8_t* code = method.Get<int8_t>();
-  if (!code || *code < 0 || size_t(*code) >= names_.size()) return nullptr;
-  return &names_[size_t(*code)];
+  return code ? Name(*code) : nullptr;
+}
+
+const std::string* MethodTable::Name(int code) const {
+  if (code < 0 || size_t(code) >= names_.size()) return nullptr;
+  return &names_[size_t(code)];
+}
+
+int MethodTable::CodeOf(const std::string& name) const {
+  auto it = codes_.find(name);
+  return it == codes_.end() ? -1 : it->second;
 }
 
 Value CompactInteger(int64_t v) {

@@ -29,6 +29,10 @@ class MethodTable {
   Value Encode(const std::string& name) const;
   // A method as it came: its name, or a code of this table; nullptr when it is neither.
   const std::string* Decode(const Value& method) const;
+  // The same for the batched form: a name by its code (nullptr when there is none),
+  // a name's code (-1 when it has none).
+  const std::string* Name(int code) const;
+  int CodeOf(const std::string& name) const;
 
  private:
   std::vector<std::string> names_;

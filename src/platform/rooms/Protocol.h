@@ -15,8 +15,10 @@ enum class Op : uint8_t {
   RemoteCall = 6,     // view id, method, target, arguments
   Instantiate = 7,    // template name, position [x,y,z], rotation [x,y,z,w], group, data
   SetRoomOpen = 8,    // open
+  TakeCallBatches = 9,  // this client reads CallsDelivered (sent once the server offers them)
+  CallBatch = 10,     // remote calls packed as in CallBatch.h, not an argument array
   // Server to client:
-  Welcome = 64,         // user id
+  Welcome = 64,         // user id, [node list], features (kFeature... bits)
   LobbyJoined = 65,     // lobby name
   RoomList = 66,        // [[name, max players, player count, open], ...]
   JoinedRoom = 67,      // name, own actor, master actor, created, open, max, players, objects
@@ -31,7 +33,12 @@ enum class Op : uint8_t {
   LeftRoom = 76,
   Refused = 77,         // operation, message: an operation the server would not carry out
   RoomOpenChanged = 78, // open
+  CallsDelivered = 79,  // remote calls packed as in CallBatch.h, each with its sender
+  NodesChanged = 80,    // node list: the room servers that share the game now
 };
+
+// What a server offers beyond the first protocol, in its Welcome.
+constexpr int32_t kFeatureCallBatches = 1;
 
 enum class JoinMode : uint8_t { Join = 0, Create = 1, JoinOrCreate = 2 };
 enum class CallTarget : uint8_t { All = 0, Others = 1 };

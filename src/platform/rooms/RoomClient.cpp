@@ -116,6 +116,9 @@ bool RoomClient::Forget() {
   localActor_ = 0;
   userId_.clear();
   paused_ = false;
+  serverBatches_ = false;
+  pendingCalls_.clear();
+  pendingHost_ = nullptr;
   return wasReady;
 }
 
@@ -137,13 +140,16 @@ void RoomClient::Service() {
     Lost(DisconnectCause::BackgroundTimeout);
     return;
   }
+  FlushCalls();
   HostEvent event;
   // A listener may disconnect or reconnect; stop once the link we serviced is gone.
   NetHost* host = host_.get();
   while (host_.get() == host && host_->Service(event, 0)) Handle(event);
-  if (host_) host_->Flush();
   for (RoomLink* link = roomLink_.get(); link && link == roomLink_.get() && link->host->Service(event, 0);)
     HandleRoomLink(event);
+  // What the listeners sent in answer goes now, not a tick later.
+  FlushCalls();
+  if (host_) host_->Flush();
   if (roomLink_) roomLink_->host->Flush();
 }
 
@@ -199,20 +205,30 @@ void RoomClient::HandleRoomLink(const HostEvent& event) {
       return;
     }
     case HostEvent::Type::Received: {
+      if (!event.bytes.empty() && Op(event.bytes[0]) == Op::CallsDelivered) {
+        if (HandleFrame(event.bytes.data(), event.bytes.size())) return;
+        engine::Log::Error(std::string(kTag) + "a broken frame from the room's server");
+        CloseRoomLink();
+        host_->DisconnectNow(peer_, uint32_t(DisconnectCause::DisconnectByClient));
+        Lost(DisconnectCause::MalformedFrame);
+        return;
+      }
       auto frame = DecodeFrame(event.bytes.data(), event.bytes.size());
       bool ok = frame.has_value();
       if (ok && Op(frame->op) == Op::Welcome) {
         // Verified by the room's node: now the join that waited for it.
         ok = !link.ready;
         link.ready = true;
+        link.batches = ok && AcceptOffers(frame->args, *link.host, link.peer);
         // The room belongs to our lobby there too, so that node lists it in the lobby.
         Bytes lobby, join;
         if (ok && !lobby_.empty() && EncodeFrame(uint8_t(Op::JoinLobby), {lobby_}, lobby))
           link.host->Send(link.peer, lobby);
         if (ok && EncodeFrame(uint8_t(Op::JoinRoom), std::exchange(link.pendingJoin, {}), join))
           link.host->Send(link.peer, join);
-      } else if (ok && (Op(frame->op) == Op::LobbyJoined || Op(frame->op) == Op::RoomList)) {
-        // The lobby as that node sees it: the game has its own lobby and list already.
+      } else if (ok && (Op(frame->op) == Op::LobbyJoined || Op(frame->op) == Op::RoomList ||
+                        Op(frame->op) == Op::NodesChanged)) {
+        // The lobby as that node sees it: the game has its own lobby, list and nodes already.
       } else if (ok) {
         ok = HandleFrame(event.bytes.data(), event.bytes.size());
         // Out of the room: its link has done its work.
@@ -237,12 +253,14 @@ void RoomClient::HandleRoomLink(const HostEvent& event) {
 
 void RoomClient::CloseRoomLink() {
   if (!roomLink_) return;
+  if (pendingHost_ == roomLink_->host.get()) FlushCalls();
   roomLink_->host->DisconnectNow(roomLink_->peer, uint32_t(DisconnectCause::DisconnectByClient));
   roomLink_->host->Flush();
   roomLink_.reset();
 }
 
 bool RoomClient::HandleFrame(const uint8_t* data, size_t size) {
+  if (size > 0 && Op(data[0]) == Op::CallsDelivered) return HandleCallBatch(data, size);
   std::string error;
   auto frame = DecodeFrame(data, size, &error);
   if (frame && HandleOp(Op(frame->op), frame->args)) return true;
@@ -264,6 +282,7 @@ bool RoomClient::HandleOp(Op op, const Array& a) {
       }
       userId_ = *uid;
       methods_ = proposedMethods_;
+      serverBatches_ = AcceptOffers(a, *host_, peer_);
       state_ = State::Connected;
       Notify([](RoomListener& l) { l.OnConnected(); });
       return true;
@@ -337,6 +356,15 @@ bool RoomClient::HandleOp(Op op, const Array& a) {
       localActor_ = 0;
       Notify([](RoomListener& l) { l.OnLeftRoom(); });
       return true;
+    case Op::NodesChanged: {
+      // The game's room servers changed while we are connected: rooms are placed by
+      // the new list from the next join on; the room we are in stays where it is.
+      auto nodes = a.size() == 1 ? ReadNodeList(a[0]) : std::nullopt;
+      if (!nodes) return false;
+      if (!nodes->empty()) nodes_ = std::move(*nodes);
+      engine::Log::Info(std::string(kTag) + "the game's room servers are now " + std::to_string(nodes_.size()));
+      return true;
+    }
     case Op::Refused: {
       auto what = ArgInt(a, 0);
       const std::string* message = ArgString(a, 1);
@@ -444,6 +472,7 @@ bool RoomClient::HandleOp(Op op, const Array& a) {
 
 bool RoomClient::Send(Op op, const Array& args) {
   if (!host_ || !peer_) return false;
+  FlushCalls();
   Bytes frame;
   std::string error;
   if (!EncodeFrame(uint8_t(op), args, frame, &error)) {
@@ -508,6 +537,7 @@ bool RoomClient::JoinOnNode(const RoomNode& node, Array join) {
 
 bool RoomClient::SendToRoom(Op op, const Array& args) {
   if (!roomLink_ || !roomLink_->ready) return Send(op, args);
+  FlushCalls();
   Bytes frame;
   std::string error;
   if (!EncodeFrame(uint8_t(op), args, frame, &error)) {
@@ -550,7 +580,82 @@ bool RoomClient::SendRemoteCall(int32_t viewId, const std::string& method, CallT
                                 const Array& args) {
   if (!InRoom()) return NotReady("a remote call");
   if (!CheckTypesOut(args)) return false;
+  bool batches = roomLink_ && roomLink_->ready ? roomLink_->batches : serverBatches_;
+  if (batches && QueueCall(viewId, method, target, args)) return true;
   return SendToRoom(Op::RemoteCall, {CompactInteger(viewId), methods_.Encode(method), int8_t(target), args});
+}
+
+bool RoomClient::QueueCall(int32_t viewId, const std::string& method, CallTarget target,
+                           const Array& args) {
+  NetHost* host = host_.get();
+  PeerId peer = peer_;
+  if (roomLink_ && roomLink_->ready) {
+    host = roomLink_->host.get();
+    peer = roomLink_->peer;
+  }
+  if (pendingHost_ && pendingHost_ != host) FlushCalls();
+  PackedCall call{0, viewId, target, methods_.CodeOf(method), method, uint32_t(args.size()), nullptr, 0};
+  // Kept within one datagram; a call that does not fit one goes as a frame of its own.
+  constexpr size_t kBatchBytes = 1200;
+  size_t mark = pendingCalls_.size();
+  if (pendingCalls_.empty()) pendingCalls_.push_back(uint8_t(Op::CallBatch));
+  bool ok = PutCallHead(pendingCalls_, false, call, mark == 0 ? nullptr : &lastQueued_);
+  for (size_t i = 0; ok && i < args.size(); ++i) ok = EncodeValue(args[i], pendingCalls_);
+  if (!ok || pendingCalls_.size() > kBatchBytes) {
+    pendingCalls_.resize(mark);
+    if (!ok || mark == 0) return false;
+    // It fits a batch of its own.
+    FlushCalls();
+    return QueueCall(viewId, method, target, args);
+  }
+  pendingHost_ = host;
+  pendingPeer_ = peer;
+  lastQueued_.view = viewId;
+  return true;
+}
+
+void RoomClient::FlushCalls() {
+  if (pendingCalls_.empty()) return;
+  // Only the links we hold take the batch: one closed meanwhile has taken it with it.
+  bool live = (host_ && pendingHost_ == host_.get() && pendingPeer_ == peer_) ||
+              (roomLink_ && pendingHost_ == roomLink_->host.get() && pendingPeer_ == roomLink_->peer);
+  if (live) pendingHost_->Send(pendingPeer_, pendingCalls_);
+  pendingCalls_.clear();
+  pendingHost_ = nullptr;
+}
+
+bool RoomClient::AcceptOffers(const Array& welcome, NetHost& host, PeerId peer) {
+  auto features = ArgInt(welcome, 2);
+  if (!features || !(*features & kFeatureCallBatches)) return false;
+  Bytes frame;
+  if (!EncodeFrame(uint8_t(Op::TakeCallBatches), {}, frame)) return false;
+  host.Send(peer, frame);
+  return true;
+}
+
+bool RoomClient::HandleCallBatch(const uint8_t* data, size_t size) {
+  std::string error;
+  if (!ReadCallBatch(data, size, true, batch_, &error)) {
+    engine::Log::Error(std::string(kTag) + "a broken batch of calls from the server: " + error);
+    return false;
+  }
+  std::vector<PackedCall> calls = batch_;  // a listener's own calls may read a batch meanwhile
+  for (const PackedCall& c : calls) {
+    std::string text(c.method);
+    const std::string* method = c.code >= 0 ? methods_.Name(c.code) : &text;
+    auto args = ReadArguments(c);
+    if (!method || !args) return false;
+    // News of a room we have left is dropped, as with single calls.
+    if (!room_) return true;
+    if (!CheckTypesIn(*args)) {
+      engine::Log::Error(std::string(kTag) + "dropped the call " + *method +
+                         ": it carries a custom value this client does not accept");
+      continue;
+    }
+    RemoteCall call{c.sender, c.view, *method, std::move(*args)};
+    Notify([&](RoomListener& l) { l.OnRemoteCall(call); });
+  }
+  return true;
 }
 
 bool RoomClient::SetMethodNames(std::vector<std::string> names) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/rooms/CallBatch.h"
 #include "platform/rooms/MethodTable.h"
 #include "platform/rooms/NetHost.h"
 #include "platform/rooms/Protocol.h"
@@ -106,6 +107,7 @@ class RoomClient {
     PeerId peer = 0;
     RoomNode node;
     bool ready = false;      // verified by that node
+    bool batches = false;    // that node takes CallBatch frames
     Array pendingJoin;       // the join to send once it is
   };
 
@@ -113,6 +115,13 @@ class RoomClient {
   bool Send(Op op, const Array& args);
   // Operations on the room go where the room is.
   bool SendToRoom(Op op, const Array& args);
+  // Remote calls of one service tick travel as one batch frame, when the room's server
+  // takes them; any other operation sends the waiting calls first, so order holds.
+  bool QueueCall(int32_t viewId, const std::string& method, CallTarget target, const Array& args);
+  void FlushCalls();
+  bool HandleCallBatch(const uint8_t* data, size_t size);
+  // A Welcome's offers: whether that server takes batches (and is told we read them).
+  bool AcceptOffers(const Array& welcome, NetHost& host, PeerId peer);
   bool JoinOnNode(const RoomNode& node, Array join);
   void HandleRoomLink(const HostEvent& event);
   void CloseRoomLink();
@@ -147,6 +156,12 @@ class RoomClient {
   std::vector<RoomNode> nodes_;
   MethodTable proposedMethods_;  // given at connect
   MethodTable methods_;          // in use: the connection was accepted with them
+  bool serverBatches_ = false;   // the connected server takes CallBatch frames
+  Bytes pendingCalls_;           // a CallBatch frame under way, for the room's server
+  NetHost* pendingHost_ = nullptr;
+  PeerId pendingPeer_ = 0;
+  PackedCall lastQueued_;  // its view, for the next call's head
+  std::vector<PackedCall> batch_;
   std::unique_ptr<RoomLink> roomLink_;
   std::vector<std::pair<uint8_t, TypeCheck>> types_;
   std::vector<RoomListener*> listeners_;

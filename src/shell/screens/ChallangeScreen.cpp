@@ -26,7 +26,10 @@ Button* Entry(Transform& parent, const char* name, const char* svg, const char* 
     label->fontSize = 64;
     label->GetComponent<RectTransform>()->anchoredPosition.y = 40;
   }
-  if (RectTransform* icon = b->transform().Find("Icon")->GetComponent<RectTransform>()) icon->sizeDelta = {190, 190};
+  if (RectTransform* icon = b->transform().Find("Icon")->GetComponent<RectTransform>()) {
+    icon->sizeDelta = {190, 190};
+    icon->anchoredPosition.x += 60;
+  }
   Text* n = Label(b->transform(), "Number", 52, {120, -70}, {440, 80}, true);
   number = n;
   return b;

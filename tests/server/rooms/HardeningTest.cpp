@@ -19,52 +19,6 @@ using rooms::HostEvent;
 using rooms::NetHost;
 using rooms::Op;
 
-// A peer that speaks the transport but writes its own frames.
-class RawPeer {
- public:
-  explicit RawPeer(uint16_t port) : host_(NetHost::Outgoing(nullptr)) {
-    peer_ = *host_->Connect("127.0.0.1", port, nullptr);
-    EXPECT_TRUE(WaitFor(HostEvent::Type::Connected));
-  }
-  void SendFrame(Op op, const rooms::Array& args) {
-    Bytes frame;
-    ASSERT_TRUE(rooms::EncodeFrame(uint8_t(op), args, frame));
-    host_->Send(peer_, frame);
-    host_->Flush();
-  }
-  void SendBytes(const Bytes& bytes) {
-    host_->Send(peer_, bytes);
-    host_->Flush();
-  }
-  // Says hello as `user` and waits for the welcome.
-  void Hello(const std::string& user) {
-    SendFrame(Op::Hello, {"1", "token-" + user});
-    ASSERT_TRUE(WaitFor(HostEvent::Type::Received));
-  }
-  bool WaitFor(HostEvent::Type type, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    HostEvent e;
-    while (std::chrono::steady_clock::now() < end) {
-      host_->Flush();
-      if (host_->Service(e, 5)) {
-        last_ = e;
-        if (e.type == type) return true;
-      }
-    }
-    return false;
-  }
-  // The cause the server gave when it dropped us.
-  std::optional<DisconnectCause> Dropped() {
-    if (!WaitFor(HostEvent::Type::Disconnected)) return std::nullopt;
-    return DisconnectCause(last_.data);
-  }
-
- private:
-  std::unique_ptr<NetHost> host_;
-  rooms::PeerId peer_ = 0;
-  HostEvent last_;
-};
-
 TEST(RoomHardeningTest, ABrokenOversizedOrFloodingPeerIsDroppedWithItsCause) {
   TestRoomServer server;
   TestClient bystander;
@@ -105,6 +59,21 @@ TEST(RoomHardeningTest, ABrokenOversizedOrFloodingPeerIsDroppedWithItsCause) {
       {"a method code it never gave", true,
        [](RawPeer& p) { p.SendFrame(Op::RemoteCall, {int32_t(1), int8_t(0), int8_t(0), rooms::Array{}}); },
        DisconnectCause::MalformedFrame},
+      {"a broken batch of calls", true, [](RawPeer& p) { p.SendBytes({uint8_t(Op::CallBatch), 0x00}); },
+       DisconnectCause::MalformedFrame},
+      {"a batch before hello", false,
+       [](RawPeer& p) { p.SendBytes({uint8_t(Op::CallBatch), 0x02, 1, 'P', 1}); },
+       DisconnectCause::InvalidAuthentication},
+      {"a batched method code it never gave", true,
+       [](RawPeer& p) { p.SendBytes({uint8_t(Op::CallBatch), 0x00, 5, 1}); }, DisconnectCause::MalformedFrame},
+      {"a batch of more calls than its message rate", true,
+       [](RawPeer& p) {
+         // 500 calls "P" on view 1 in one small frame: each counts as a message.
+         Bytes batch{uint8_t(Op::CallBatch), 0x02, 1, 'P', 1};
+         for (int i = 1; i < 500; ++i) batch.insert(batch.end(), {0x06, 1, 'P'});
+         p.SendBytes(batch);
+       },
+       DisconnectCause::TooManyMessages},
   };
   for (const Case& c : cases) {
     RawPeer peer(server.port());

@@ -139,4 +139,84 @@ TEST_F(NodeDirectoryTest, TwoRoomServerProcessesShareTheDirectoryAndTheLobbyList
   EXPECT_EQ(second.Terminate(), 0);
 }
 
+TEST_F(NodeDirectoryTest, ANodeAddedLaterReachesPlayersAlreadyConnected) {
+  std::vector<std::string> args{"--port", "0", "--backend", Url(""), "--secret-file", secretFile,
+                                "--report-ms", "50"};
+  ServerProcess first(args);
+  uint16_t p1 = ListeningPort(first);
+  ASSERT_TRUE(p1);
+  Account alice = SignUp("alice@example.com"), bob = SignUp("bob@example.com");
+  TestClient a;
+  a.client.Connect({"127.0.0.1", p1, "1", alice.idToken});
+  ASSERT_TRUE(PumpUntil({&a}, [&] { return a.client.roomNodes().size() == 1; }, std::chrono::seconds(10)));
+
+  ServerProcess second(args);
+  uint16_t p2 = ListeningPort(second);
+  ASSERT_TRUE(p2);
+  // Told on the open connection: no second Connected.
+  ASSERT_TRUE(PumpUntil({&a}, [&] { return a.client.roomNodes().size() == 2; }, std::chrono::seconds(10)));
+  EXPECT_EQ(std::count(a.seen.lines.begin(), a.seen.lines.end(), "connected"), 1);
+
+  // Alice places rooms on the new node as its own players do, and meets Bob there.
+  TestClient b;
+  ConnectKnowingNodes(b, p2, bob.idToken);
+  EXPECT_EQ(a.client.roomNodes(), b.client.roomNodes());
+  const std::vector<rooms::RoomNode>& nodes = b.client.roomNodes();
+  size_t onSecond = nodes[0].port == p2 ? 0 : 1;
+  std::string room;
+  for (int i = 0; room.empty(); ++i)
+    if (rooms::PlaceRoom("friend " + std::to_string(i), nodes) == onSecond) room = "friend " + std::to_string(i);
+  JoinOrCreate(b, room);
+  a.client.JoinLobby("battleLobby");
+  ASSERT_TRUE(PumpUntil({&a}, [&] { return a.client.InLobby(); }));
+  JoinOrCreate(a, room);
+  EXPECT_TRUE(a.seen.Has("joined"));
+  EXPECT_TRUE(PumpUntil({&a, &b}, [&] { return b.seen.Has("entered 2"); }));
+  EXPECT_EQ(first.Terminate(), 0);
+  EXPECT_EQ(second.Terminate(), 0);
+}
+
+// A room server whose reports are refused knows no nodes: it takes players but makes
+// no room, which might belong to another node, until its report goes through.
+TEST(NodeDirectoryLateTest, ARoomServerThatHasNotReachedTheDirectoryMakesNoRoomsUntilItHas) {
+  TempDir dir;
+  std::string secretFile = dir.path() + "/room-secret";
+  std::ofstream(secretFile) << kSecret << "\n";
+  backend::BackendSettings settings = CheapSettings();
+  settings.serverSecret = "another-secret-than-the-room-servers-one";
+  auto refusing = std::make_unique<backend::Backend>(settings);
+  uint16_t port = refusing->Start();
+  std::string url = "http://127.0.0.1:" + std::to_string(port);
+  Reply signUp = Call("POST", url + "/v1/accounts/signUp",
+                      Json{{"email", "alice@example.com"}, {"password", "secret-1"}}.dump());
+  ASSERT_EQ(signUp.status, 200) << signUp.body;
+  ServerProcess rooms({"--port", "0", "--backend", url, "--secret-file", secretFile, "--report-ms", "50"});
+  uint16_t roomPort = ListeningPort(rooms);
+  ASSERT_TRUE(roomPort);
+
+  TestClient a;
+  a.client.Connect({"127.0.0.1", roomPort, "1", signUp.json()["idToken"].get<std::string>()});
+  ASSERT_TRUE(PumpUntil({&a}, [&] { return a.client.IsConnected(); }));
+  a.client.JoinLobby("battleLobby");
+  ASSERT_TRUE(PumpUntil({&a}, [&] { return a.client.InLobby(); }));
+  EXPECT_TRUE(a.client.roomNodes().empty());
+  a.client.JoinOrCreateRoom("friend 1", {});
+  ASSERT_TRUE(PumpUntil({&a}, [&] { return a.seen.Has("joinFailed -1"); }));
+
+  // The backend comes back on its address with the servers' secret: the next report
+  // goes through, and the connected player is told the nodes.
+  refusing->Stop();
+  refusing.reset();
+  settings.serverSecret = kSecret;
+  settings.port = port;
+  backend::Backend answering(settings);
+  ASSERT_EQ(answering.Start(), port);
+  ASSERT_TRUE(PumpUntil({&a}, [&] { return a.client.roomNodes().size() == 1; }, std::chrono::seconds(10)));
+  EXPECT_EQ(a.client.roomNodes()[0], (rooms::RoomNode{"127.0.0.1", roomPort}));
+  JoinOrCreate(a, "friend 1");
+  EXPECT_TRUE(a.seen.Has("created"));
+  EXPECT_EQ(std::count(a.seen.lines.begin(), a.seen.lines.end(), "connected"), 1);
+  EXPECT_EQ(rooms.Terminate(), 0);
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // Two or three clients in one process meet through a room server on loopback.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "fixtures/RoomTestKit.h"
 
 namespace {
@@ -115,6 +117,67 @@ TEST_F(RoomServiceTest, PropertiesAndRemoteCallsReachTheOtherInOrder) {
   a.client.SetLocalPlayerProperties(removal);
   ASSERT_TRUE(Pump([&] { return b.client.room()->Player(1)->properties.Find("hearts") == nullptr; }));
   EXPECT_EQ(a.client.room()->Player(1)->properties.Find("hearts"), nullptr);
+}
+
+TEST_F(RoomServiceTest, CallsOfOneTickGoAsOneBatchAndKeepTheirPlaceAmongOtherOperations) {
+  MeetInRoom();
+  Table props;
+  props.Set("name", "Alice");
+  // One tick: two calls, a property change, a third call.
+  a.client.SendRemoteCall(1, "OnOpponetCatchProgress", CallTarget::Others, {0.25f});
+  a.client.SendRemoteCall(1, "OnOpponentLoseLife", CallTarget::Others, {int32_t(2)});
+  a.client.SetLocalPlayerProperties(props);
+  a.client.SendRemoteCall(7, "OnPlayersReady", CallTarget::All, {});
+  ASSERT_TRUE(Pump([&] { return b.seen.calls.size() == 3 && a.seen.calls.size() == 1; }));
+  std::vector<std::string> order;
+  for (const std::string& line : b.seen.lines)
+    if (line.rfind("call ", 0) == 0 || line.rfind("props 1", 0) == 0) order.push_back(line);
+  const std::vector<std::string> expected{"call OnOpponetCatchProgress", "call OnOpponentLoseLife",
+                                          "props 1 {name: \"Alice\"}", "call OnPlayersReady"};
+  EXPECT_EQ(order, expected);
+  EXPECT_EQ(b.seen.calls[1].args, (rooms::Array{int32_t(2)}));
+  EXPECT_EQ(b.seen.calls[2].viewId, 7);
+  for (const rooms::RemoteCall& call : b.seen.calls) EXPECT_EQ(call.sender, 1);
+}
+
+// A peer that never said it reads batches still gets one frame per call, as before.
+TEST_F(RoomServiceTest, EachReceiverGetsTheCallsInTheFormItReads) {
+  rooms::RoomOptions three;
+  three.maxPlayers = 3;
+  ConnectToLobby(a, server.port(), "alice");
+  a.client.JoinOrCreateRoom("three", three);
+  ASSERT_TRUE(Pump([&] { return a.client.InRoom(); }));
+  RawPeer batches(server.port()), classic(server.port());
+  batches.Hello("bob");
+  batches.SendFrame(rooms::Op::TakeCallBatches, {});
+  classic.Hello("carol");
+  for (RawPeer* p : {&batches, &classic}) {
+    p->SendFrame(rooms::Op::JoinRoom, {int8_t(0), "three", int32_t(3), true, Table{}});
+    ASSERT_TRUE(p->NextFrame({rooms::Op::JoinedRoom}));
+  }
+  ASSERT_TRUE(Pump([&] { return a.client.room()->ActiveCount() == 3; }));
+  for (int i = 0; i < 5; ++i) a.client.SendRemoteCall(1, "Ping", CallTarget::Others, {int32_t(i)});
+  a.client.Service();
+
+  const auto calls = {rooms::Op::CallDelivered, rooms::Op::CallsDelivered};
+  auto batch = batches.NextFrame(calls);
+  ASSERT_TRUE(batch);
+  std::vector<rooms::PackedCall> read;
+  ASSERT_TRUE(rooms::ReadCallBatch(batch->data(), batch->size(), true, read));
+  ASSERT_EQ(read.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(read[i].sender, 1);
+    EXPECT_EQ(std::string(read[i].method), "Ping");
+    EXPECT_EQ(rooms::ReadArguments(read[i]), (rooms::Array{int32_t(i)}));
+  }
+  for (int i = 0; i < 5; ++i) {
+    auto frame = classic.NextFrame(calls);
+    ASSERT_TRUE(frame) << "call " << i;
+    auto decoded = rooms::DecodeFrame(frame->data(), frame->size());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(rooms::Op(decoded->op), rooms::Op::CallDelivered);
+    EXPECT_EQ(decoded->args, (rooms::Array{rooms::PlayerRef{1}, int8_t(1), "Ping", rooms::Array{int32_t(i)}}));
+  }
 }
 
 TEST_F(RoomServiceTest, MethodCodesOfEachConnectionMeetTextNamesOfAnother) {
@@ -263,21 +326,50 @@ TEST_F(RoomServiceTest, AClosedRoomWithOnlyInactivePlayersGoesSoItsNameCanBeReus
   EXPECT_TRUE(a.seen.Has("created"));
 }
 
-TEST(RoomServiceTtlTest, AnOpenRoomIsCleanedWhenItsLastInactivePlayerExpires) {
-  auto settings = FastRoomSettings();
-  settings.playerTtlMs = 200;
-  TestRoomServer server(settings);
-  TestClient a, watcher;
-  ConnectToLobby(a, server.port(), "alice");
-  ConnectToLobby(watcher, server.port(), "walt");
-  JoinOrCreate(a, "room");
-  ASSERT_TRUE(PumpUntil({&a, &watcher}, [&] { return watcher.client.roomList().size() == 1; }));
-  a.client.LeaveRoom(true);
-  ASSERT_TRUE(PumpUntil({&a, &watcher}, [&] { return a.seen.Has("leftRoom"); }));
-  EXPECT_EQ(server.server().roomCount(), 1u);  // kept while alice may come back
-  EXPECT_TRUE(PumpUntil({&a, &watcher}, [&] {
-    return watcher.client.roomList().empty() && server.server().roomCount() == 0;
+// Alice in "room" and one more player on a server that keeps a seat for `ttlMs`.
+class RoomServiceTtlTest : public ::testing::Test {
+ protected:
+  void Start(uint32_t ttlMs, const std::string& other) {
+    auto settings = FastRoomSettings();
+    settings.playerTtlMs = ttlMs;
+    server.emplace(settings);
+    ConnectToLobby(a, server->port(), "alice");
+    ConnectToLobby(b, server->port(), other);
+    JoinOrCreate(a, "room");
+  }
+  void LeaveInactive() {
+    a.client.LeaveRoom(true);
+    ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return a.seen.Has("leftRoom") && !a.client.InRoom(); }));
+  }
+
+  std::optional<TestRoomServer> server;
+  TestClient a, b;
+};
+
+TEST_F(RoomServiceTtlTest, AnOpenRoomIsCleanedWhenItsLastInactivePlayerExpires) {
+  Start(200, "walt");  // walt watches the lobby
+  ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.client.roomList().size() == 1; }));
+  LeaveInactive();
+  EXPECT_EQ(server->server().roomCount(), 1u);  // kept while alice may come back
+  EXPECT_TRUE(PumpUntil({&a, &b}, [&] {
+    return b.client.roomList().empty() && server->server().roomCount() == 0;
   }));
+}
+
+TEST_F(RoomServiceTtlTest, ASeatTakenBackAndLeftAgainGetsItsWholeTimeAgain) {
+  Start(600, "bob");
+  JoinOrCreate(b, "room");
+  LeaveInactive();
+  auto firstLeave = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  JoinOrCreate(a, "room");  // back in her seat, then away again
+  LeaveInactive();
+  // Past the first leave's time, the seat is still hers; it goes only with the second's.
+  PumpUntil({&a, &b}, [] { return false; },
+            std::chrono::duration_cast<std::chrono::milliseconds>(
+                firstLeave + std::chrono::milliseconds(750) - std::chrono::steady_clock::now()));
+  EXPECT_FALSE(b.seen.Has("left 1")) << "the seat expired on its first leave's time";
+  EXPECT_TRUE(PumpUntil({&a, &b}, [&] { return b.seen.Has("left 1"); }));
 }
 
 TEST(RoomConnectTest, RefusalsCarryTheirCause) {
