@@ -54,10 +54,19 @@
 #include "shell/scenes/SceneManagerTool.h"
 #include "shell/screens/BackScreen.h"
 #include "shell/screens/BaseScreen.h"
-#include "shell/screens/HomeSlotScreen.h"
 #include "shell/screens/ChallangeScreen.h"
 #include "shell/screens/InputBlocker.h"
 #include "shell/screens/PreloadingScreen.h"
+#include "services/notifications/LocalNotificationManager.h"
+#include "services/notifications/LocalNotify.h"
+#include "services/notifications/PushNotifications.h"
+#include "shell/screens/HomeScreen.h"
+#include "shell/screens/SettingsScreen.h"
+#include "shell/screens/TestersWindow.h"
+#include "shell/screens/TutorialHint.h"
+#include "shell/screens/popups/NoticePopup.h"
+#include "shell/screens/popups/RatingPrompt.h"
+#include "shell/ui/SeasonSwitchers.h"
 #include "shell/screens/ScreenManager.h"
 #include "shell/screens/VersionController.h"
 #include "shell/screens/popups/MessagePopup.h"
@@ -114,7 +123,6 @@ void RegisterComponents() {
   ComponentRegistry::Register<ScreenManager>("ScreenManager");
   ComponentRegistry::Register<BaseScreen>("BaseScreen");
   ComponentRegistry::Register<PreloadingScreen>("PreloadingScreen");
-  ComponentRegistry::Register<HomeSlotScreen>("HomeSlotScreen");
   ComponentRegistry::Register<ChallangeScreen>("ChallangeScreen");
   ComponentRegistry::Register<InputBlocker>("InputBlocker");
   ComponentRegistry::Register<GameScreen>("GameScreen");
@@ -169,4 +177,17 @@ void RegisterComponents() {
   ComponentRegistry::Register<BossChallangeParents>("BossChallangeParents");
 
   ComponentRegistry::Register<RoomConnector>("RoomConnector");
+
+  // Home and settings, the reminder and the testers' window.
+  ComponentRegistry::Register<HomeScreen>("HomeScreen");
+  ComponentRegistry::Register<SettingsScreen>("SettingsScreen");
+  ComponentRegistry::Register<RatingPrompt>("RatingPrompt");
+  ComponentRegistry::Register<NoticePopup>("NoticePopup");
+  ComponentRegistry::Register<TutorialHint>("TutorialHint");
+  ComponentRegistry::Register<TestersWindow>("TestersWindow");
+  ComponentRegistry::Register<ChristmasSwitcher>("ChristmasSwitcher");
+  ComponentRegistry::Register<ValentineSwitcher>("ValentineSwitcher");
+  ComponentRegistry::Register<LocalNotify>("LocalNotify");
+  ComponentRegistry::Register<LocalNotificationManager>("LocalNotificationManager");
+  ComponentRegistry::Register<PushNotifications>("PushNotifications");
 }

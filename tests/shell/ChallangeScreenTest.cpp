@@ -13,7 +13,7 @@
 #include "platform/storage/StoredSettings.h"
 #include "shell/player/Player.h"
 #include "shell/screens/ChallangeScreen.h"
-#include "shell/screens/HomeSlotScreen.h"
+#include "shell/screens/HomeScreen.h"
 #include "shell/screens/ScreenManager.h"
 
 using namespace engine;
@@ -25,19 +25,19 @@ class ChallangeScreenTest : public testing_support::GameTest {
   void SetUp() override {
     LoadMain();
     menu = dynamic_cast<ChallangeScreen*>(ScreenManager::Instance()->challangeScreen.Get());
-    home = dynamic_cast<HomeSlotScreen*>(ScreenManager::Instance()->homeScreen.Get());
+    home = dynamic_cast<HomeScreen*>(ScreenManager::Instance()->homeScreen.Get());
     ASSERT_TRUE(menu && home);
     gpm = GamePlayManager::Instance();
   }
   void OpenFromHome() {
     home->Show();
     Frames(1);
-    TapOn(*home->challengesButton());
+    TapOn(*home->challengeButton.Get());
     ASSERT_TRUE(menu->gameObject().activeSelf());
   }
   const std::string& CatSkin() { return Cat::Instance()->catSkeletonAnimation->skinName(); }
   ChallangeScreen* menu = nullptr;
-  HomeSlotScreen* home = nullptr;
+  HomeScreen* home = nullptr;
   GamePlayManager* gpm = nullptr;
 };
 

@@ -4,7 +4,7 @@
 #include "platform/data/SceneManager.h"
 #include "platform/ui/UI.h"
 #include "shell/scenes/SceneManagerTool.h"
-#include "shell/screens/HomeSlotScreen.h"
+#include "shell/screens/HomeScreen.h"
 #include "shell/screens/ScreenManager.h"
 #include "shell/screens/popups/NoInternetConnectionPopup.h"
 #include "shell/screens/popups/PopupsManager.h"
@@ -62,14 +62,14 @@ TEST_F(PopupsTest, OnlineLogicReachesTheMessagePopupThroughItsService) {
 }
 
 TEST_F(PopupsTest, TheTopPopupTakesTheTapAndTheScreenBelowGetsNothing) {
-  Frames(35);  // the home screen's slot is up
-  auto* home = ScreenManager::Instance()->homeScreen->GetComponent<HomeSlotScreen>();
+  Frames(35);  // the home screen is up
+  auto* home = ScreenManager::Instance()->homeScreen->GetComponent<HomeScreen>();
   ASSERT_NE(home, nullptr);
   ASSERT_TRUE(home->gameObject().activeInHierarchy());
   popups().ShowMessagePopup("Over the home screen", nullptr);
   Frames(1);
   // The play button lies under the dimmed backdrop: a tap there starts no level.
-  TapOn(*home->playButton());
+  TapOn(*home->playButton.Get());
   EXPECT_TRUE(home->gameObject().activeInHierarchy());
   EXPECT_TRUE(popups()._messagePopup->gameObject().activeInHierarchy());
 }
@@ -77,13 +77,13 @@ TEST_F(PopupsTest, TheTopPopupTakesTheTapAndTheScreenBelowGetsNothing) {
 TEST_F(PopupsTest, AnOnlinePlayWithoutMultiplayerShowsTheNoConnectionPopupAndStaysInTheMainScene) {
   testing_support::LogCapture log;
   Frames(35);
-  auto* home = ScreenManager::Instance()->homeScreen->GetComponent<HomeSlotScreen>();
+  auto* home = ScreenManager::Instance()->homeScreen->GetComponent<HomeScreen>();
   ASSERT_NE(home, nullptr);
   GameObject* popup = ScreenManager::Instance()->noInternetConnectionPopup.Get();
   ASSERT_NE(popup, nullptr);
   EXPECT_FALSE(popup->activeInHierarchy());
 
-  for (ui::Button* play : {home->randomMatchButton(), home->botMatchButton()}) {
+  for (ui::Button* play : {home->randomMatchButton.Get(), home->botMatchButton.Get()}) {
     TapOn(*play);
     EXPECT_TRUE(popup->activeInHierarchy());
     auto* panel = popup->GetComponent<NoInternetConnectionPopup>();

@@ -1,4 +1,4 @@
-// From the first scene to the home screen's slot, with every wait on the way;
+// From the first scene to the home screen, with every wait on the way;
 // the seasonal logo; the back key.
 #include <cmath>
 #include <filesystem>
@@ -42,7 +42,7 @@ class StartupTest : public testing_support::GameTest {
   bool Shown(const Ref<BaseScreen>& screen) { return screen && screen->gameObject().activeInHierarchy(); }
 };
 
-TEST_F(StartupTest, LogoThenLoadingProgressThenPreloadingThenTheHomeSlotHalfASecondLater) {
+TEST_F(StartupTest, LogoThenLoadingProgressThenPreloadingThenTheHomeScreenHalfASecondLater) {
   testing_support::LogCapture log;
   GameObject* holder = GameObject::Create("Account");
   DontDestroyOnLoad(*holder);
@@ -101,7 +101,7 @@ TEST_F(StartupTest, LogoThenLoadingProgressThenPreloadingThenTheHomeSlotHalfASec
   EXPECT_GT(last, 0.0f);
   EXPECT_EQ(texts.back().find('%'), std::string::npos);
 
-  // "Main": the preloading screen first, then the home screen's slot 0.5 s after it starts.
+  // "Main": the preloading screen first, then the home screen 0.5 s after it starts.
   EXPECT_EQ(SceneManager::ActiveSceneName(), "Main");
   ScreenManager* screens = ScreenManager::Instance();
   ASSERT_NE(screens, nullptr);
@@ -126,7 +126,7 @@ TEST_F(StartupTest, WithoutAnAccountLayerTheAnswerIsNoSessionAndStartUpGoesOn) {
 }
 
 TEST_F(StartupTest, ReturningWithTheChallengeFlagOpensTheChallengeScreenAndClearsIt) {
-  // The challenge screen is not in the scene yet: the flag still hides the home screen's slot and is consumed.
+  // The challenge screen is not in the scene yet: the flag still hides the home screen and is consumed.
   ScreenManager::SHOW_CHALLANGE = true;
   LoadMain();
   ScreenManager* screens = ScreenManager::Instance();
@@ -232,9 +232,9 @@ INSTANTIATE_TEST_SUITE_P(Scenes, BackKeyTest, ::testing::Values("Loading", "Main
 
 namespace {
 
-TEST_F(StartupTest, TheHomeSlotAndThePopupsFollowALanguageChangeAtOnce) {
+TEST_F(StartupTest, TheHomeScreenAndThePopupsFollowALanguageChangeAtOnce) {
   LoadMain();
-  Frames(40);  // the home slot is up
+  Frames(40);  // the home screen is up
   std::vector<std::string> before;
   auto labels = [&] {
     std::vector<std::string> shown;

@@ -78,6 +78,8 @@ class GamePlayManager : public SingleInstance<GamePlayManager>, public ThrowSett
   bool bossFight = false;
   bool touchBomb = false;
   bool immortality = false;
+  // Down from the home screen's first play until the player's first throw (the tap hint shows meanwhile).
+  static inline bool isTutorialComplete = true;
   bool gameOver = false;
   bool gameOverChallange = false;
   engine::RoutineHandle onBombExplosionCo;

@@ -10,6 +10,7 @@
 #include "services/localisation/Texts.h"
 #include "shell/player/SettingsManager.h"
 #include "shell/player/StoredKeys.h"
+#include "shell/screens/SettingsScreen.h"
 #include "shell/screens/ChallangeScreen.h"
 
 using namespace engine;
@@ -160,4 +161,8 @@ void PauseScreen::OpenWeaponScreen() {
   ShowOrStandIn(&ScreenManager::weaponsScreen, "WeaponScreen.ShowFromPause");
 }
 
-void PauseScreen::OpenSettingsMenu() { ShowOrStandIn(&ScreenManager::settingsScreen, "SettingsScreen.FromPause"); }
+void PauseScreen::OpenSettingsMenu() {
+  ScreenManager* m = ScreenManager::Instance();
+  if (auto* settings = m ? dynamic_cast<SettingsScreen*>(m->settingsScreen.Get()) : nullptr) settings->FromPause = true;
+  ShowOrStandIn(&ScreenManager::settingsScreen, "SettingsScreen.FromPause");
+}

@@ -19,6 +19,18 @@ class AccountSession {
   }
   // Stops and restarts the answer to friend challenges around random and bot matches.
   virtual void StopChallengeEventListening() { LogNotYetInGame("OnlineManager.StopChallengeEventListening"); }
+  // Whether the account's services can be reached now (the screens' online buttons ask first).
+  virtual bool Connected() { return false; }
+  // Signs in with the Facebook session; `onComplete(success)` runs exactly once, on the main thread.
+  virtual void FacebookLogin(std::function<void(bool)> onComplete) {
+    LogNotYetInGame("OnlineManager.FacebookLogin");
+    if (onComplete) onComplete(false);
+  }
+  // `onComplete` may be empty.
+  virtual void SignOut(std::function<void()> onComplete) {
+    LogNotYetInGame("OnlineManager.SignOut");
+    if (onComplete) onComplete();
+  }
 
   static AccountSession& Default() {
     static AccountSession none;

@@ -11,6 +11,7 @@
 #include "platform/backend/HttpWorker.h"
 #include "platform/backend/LoopbackRedirect.h"
 #include "platform/backend/SessionFile.h"
+#include "platform/core/Format.h"
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -22,20 +23,7 @@ int64_t NowSeconds() {
       .count();
 }
 
-std::string Escape(const std::string& s, bool keepSlash) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || (keepSlash && c == '/')) {
-      out += char(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
+std::string Escape(const std::string& s, bool keepSlash) { return PercentEncode(s, keepSlash); }
 
 BackendResult ToResult(const HttpAnswer& a) {
   BackendResult r;

@@ -25,6 +25,10 @@ std::string ToText(const T& value) {
 }
 }  // namespace detail
 
+// `text` with every byte but letters, digits and - _ . ~ (and / when kept) written as %XX:
+// one value of an address's path or query.
+std::string PercentEncode(std::string_view text, bool keepSlash = false);
+
 template <typename... Args>
 std::string Format(std::string_view pattern, const Args&... args) {
   return detail::FormatIndexed(pattern, {detail::ToText(args)...});

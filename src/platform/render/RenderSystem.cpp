@@ -440,6 +440,8 @@ bool RenderSystem::OpenWindow(const std::string& title, std::string* error, Wind
   return true;
 }
 
+bool RenderSystem::minimised() const { return impl_ && impl_->minimised; }
+
 bool RenderSystem::windowed() const { return impl_->window != nullptr; }
 SoftFrame* RenderSystem::softFrame() { return impl_->soft.get(); }
 void RenderSystem::SetChangedRegionsOnly(bool on) {

@@ -55,6 +55,8 @@ class RenderSystem : public EngineSystem {
   // renderer) otherwise.
   bool OpenWindow(const std::string& title, std::string* error, WindowRenderer choice = WindowRenderer::Auto);
   bool windowed() const;
+  // The window is minimised or hidden (not merely without the focus).
+  bool minimised() const;
   // True when the window shows the engine's raster (frames that change nothing are
   // then not presented).
   bool showsRaster() const;

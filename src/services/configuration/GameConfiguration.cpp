@@ -61,6 +61,7 @@ void GameConfiguration::Describe(engine::Fields<GameConfiguration>& f) {
       .Field("facebookPageId", &GameConfiguration::facebookPageId)
       .Field("facebookPageUrl", &GameConfiguration::facebookPageUrl)
       .Field("instagramAccount", &GameConfiguration::instagramAccount)
+      .Field("instagramPageUrl", &GameConfiguration::instagramPageUrl)
       .Field("languageLabels", &GameConfiguration::languageLabels);
 }
 

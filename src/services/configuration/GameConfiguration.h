@@ -38,6 +38,8 @@ struct GameConfiguration {
   std::string facebookPageId = "tabbymunch";
   std::string facebookPageUrl = "https://www.facebook.com/tabbymunch";
   std::string instagramAccount = "tabbymunch";
+  // Where the Instagram account opens on a device without the Instagram app.
+  std::string instagramPageUrl = "https://www.instagram.com/tabbymunch";
   // The settings screen's language list, in the order chinese, eng, japanese, rus, ukr.
   std::vector<std::string> languageLabels = {"中文", "English", "日本語", "Русский", "Українська"};
 

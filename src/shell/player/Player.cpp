@@ -11,7 +11,14 @@
 namespace TBM {
 
 Player& Player::Instance() {
-  return engine::Engine::Current().instances().Own<Player>([] { return std::unique_ptr<Player>(new Player()); });
+  bool made = false;
+  Player& record = engine::Engine::Current().instances().Own<Player>([&made] {
+    made = true;
+    return std::unique_ptr<Player>(new Player());
+  });
+  // Told once the record is in place: the home screen reads it back to redraw.
+  if (made) PlayerEvents::Of().figuresChanged.Raise();
+  return record;
 }
 
 Player::Player() {
@@ -26,7 +33,6 @@ Player::Player() {
   theHighestLevel = StoredSettings::GetInt(keys::kLevel);
   bossFight = StoredSettings::GetInt(keys::kBossFight);
   lifeCount = 2;
-  PlayerEvents::Of().figuresChanged.Raise();
 }
 
 void Player::GameOver() {

@@ -1,19 +1,14 @@
 #pragma once
 // The panel that says "No Internet Connection!", closed by its OK button. The
 // screen registry shows it (noInternetConnectionPopup).
-#include "platform/Engine.h"
-#include "platform/ui/UI.h"
+#include "shell/screens/popups/NoticePopup.h"
+#include "shell/screens/popups/PopupView.h"
 
-class NoInternetConnectionPopup : public engine::Component {
+class NoInternetConnectionPopup : public NoticePopup {
  public:
-  engine::ui::Button* okButton() const { return view_ok_.Get(); }
-  engine::ui::Text* messageText() const { return message_.Get(); }
-
-  void Awake() override;
-  void OnEnable() override;
-  void OnClickOk() { gameObject().SetActive(false); }
-
- private:
-  engine::Ref<engine::ui::Button> view_ok_;
-  engine::Ref<engine::ui::Text> message_;
+  NoInternetConnectionPopup() {
+    key = "noInternetConnection";
+    english = "No Internet Connection!";
+    sortingOrder = kPanelOrder;
+  }
 };
