@@ -21,7 +21,7 @@
 #include "shell/map/MapController.h"
 #include "shell/player/Player.h"
 #include "shell/player/StoredKeys.h"
-#include "shell/screens/HomeSlotScreen.h"
+#include "shell/screens/HomeScreen.h"
 #include "shell/screens/ScreenManager.h"
 #include "shell/wheel/FortuneWheel.h"
 #include "shell/wheel/FortuneZone.h"
@@ -195,10 +195,10 @@ TEST_F(FortuneWheelTest, FromAFreshStartThroughThreeLevelsAndTheMapToTheWheel) {
   LocalVideoAds::SetMode(AdsMode::none);
   LoadMain();
   Frames(40);
-  auto* home = dynamic_cast<HomeSlotScreen*>(ScreenManager::Instance()->homeScreen.Get());
+  auto* home = dynamic_cast<HomeScreen*>(ScreenManager::Instance()->homeScreen.Get());
   ASSERT_NE(home, nullptr);
   ASSERT_TRUE(home->gameObject().activeSelf());
-  home->OnClickPlay();  // a fresh install's play: level 1
+  TapOn(*home->playButton);  // a fresh install's play: level 1
   Frames(2);
   MapController* map = MapController::Instance();
   BossDefeatedScreen* defeated = levelscreens::TheBossDefeatedScreen();

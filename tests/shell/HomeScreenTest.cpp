@@ -14,6 +14,7 @@
 #include "services/localisation/LocalizationManager.h"
 #include "shell/player/Player.h"
 #include "shell/player/PlayerEvents.h"
+#include "shell/map/MapController.h"
 #include "shell/screens/HomeScreen.h"
 #include "shell/screens/ScreenManager.h"
 #include "shell/screens/SettingsScreen.h"
@@ -72,15 +73,19 @@ TEST_F(HomeScreenTest, AFreshInstallPlaysLevelOneInTheNormalCostumeWithTheTapHin
   EXPECT_FALSE(hint->shown());
 }
 
-TEST_F(HomeScreenTest, AfterTheFirstBossPlayGoesOnFromTheHighestLevelUntilTheMapIsInTheGame) {
+TEST_F(HomeScreenTest, AfterTheFirstBossPlayOpensTheMap) {
   testing_support::LogCapture log;
   StoredSettings::SetString("FirstLaunch", "true");
   StoredSettings::SetInt("level", 3);
   StartHome();
   TapOn(*home().playButton);
-  EXPECT_TRUE(log.Has("MapController.ShowMap skipped: not in the game yet"));
-  EXPECT_EQ(TBM::Player::Instance().level, 3);
+  Frames(2);
+  MapController* map = MapController::Instance();
+  ASSERT_NE(map, nullptr);
+  EXPECT_TRUE(map->mapPanel->activeInHierarchy());
+  EXPECT_FALSE(log.Has("MapController.ShowMap skipped: not in the game yet"));
   EXPECT_FALSE(Shown(screens().homeScreen));
+  EXPECT_NE(GamePlayManager::Instance()->state(), LevelState::stage) << "the map starts levels, not the button";
   EXPECT_TRUE(GamePlayManager::isTutorialComplete) << "no hint after the first boss";
 }
 
@@ -119,23 +124,24 @@ TEST_F(HomeScreenTest, TheNewMarksShowUntilTheirScreensWereOpenedAndFollowWithin
   EXPECT_FALSE(Shown(home()._notificationIconWeapon));
 }
 
-TEST_F(HomeScreenTest, TheScreensOfOtherWorkShowTheComingSoonPanelAndTheHomeScreenStays) {
+TEST_F(HomeScreenTest, TheShopAndWeaponsButtonsOpenTheirScreensInPlaceOfHome) {
   struct Case {
     Ref<ui::Button> HomeScreen::*button;
-    const char* line;
-  } cases[] = {{&HomeScreen::shopButton, "ShopScreen.Show skipped: not in the game yet"},
-               {&HomeScreen::weaponsButton, "WeaponScreen.Show skipped: not in the game yet"}};
+    Ref<BaseScreen> ScreenManager::*screen;
+  } cases[] = {{&HomeScreen::shopButton, &ScreenManager::shopScreen},
+               {&HomeScreen::weaponsButton, &ScreenManager::weaponsScreen}};
   StartHome();
   for (const Case& c : cases) {
     testing_support::LogCapture log;
     TapOn(*(home().*c.button));
-    EXPECT_TRUE(log.Has(c.line));
-    ASSERT_TRUE(ComingSoonShown()) << c.line;
-    auto* panel = screens().comingSoon->GetComponent<NoticePopup>();
-    EXPECT_EQ(panel->messageText()->text, "Coming soon");
-    EXPECT_TRUE(Shown(screens().homeScreen));
-    TapOn(*panel->okButton());
+    Frames(2);
+    EXPECT_TRUE(Shown(screens().*c.screen));
+    EXPECT_FALSE(Shown(screens().homeScreen));
     EXPECT_FALSE(ComingSoonShown());
+    EXPECT_FALSE(log.Has("skipped: not in the game yet"));
+    (screens().*c.screen)->Hide();
+    home().Show();
+    Frames(2);
   }
 }
 

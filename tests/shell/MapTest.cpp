@@ -143,8 +143,12 @@ TEST_F(MapTest, ALockedLevelDoesNotStartWhenTapped) {
 
 TEST_F(MapTest, TheCatWalksBackToTheAfterWaypointOfAnEarlierLevelAndStartsItThere) {
   OpenMap(R"({"unlockedLevels":[1,2,3]})");
-  ASSERT_EQ(cat->currentWayPointIndex, 5);
+  const int start = Button(3).wayPointBeforeBoss + 1;  // past the level last opened
+  ASSERT_EQ(cat->currentWayPointIndex, start);
   MapButton& two = Button(2);
+  ASSERT_GT(start, two.wayPointAfterBoss);
+  std::vector<int> back;  // one waypoint at a time, down to the level's after-waypoint
+  for (int i = start; i >= two.wayPointAfterBoss; --i) back.push_back(i);
   TapLevel(2);
   EXPECT_EQ(StoredSettings::GetInt(keys::kActiveLevel), 2);
   std::vector<int> visited;
@@ -152,7 +156,7 @@ TEST_F(MapTest, TheCatWalksBackToTheAfterWaypointOfAnEarlierLevelAndStartsItTher
     if (visited.empty() || visited.back() != cat->currentWayPointIndex) visited.push_back(cat->currentWayPointIndex);
     return Started(2);
   }, 900));
-  EXPECT_EQ(visited, (std::vector<int>{5, 4, 3}));
+  EXPECT_EQ(visited, back);
   EXPECT_FALSE(MapShown());
   EXPECT_EQ(cat->currentWayPointIndex, two.wayPointAfterBoss);
 }
@@ -163,7 +167,7 @@ TEST_F(MapTest, TheCatWalksForwardToALaterLevelAndAfterItStandsPastIt) {
   OpenMap(R"({"unlockedLevels":[1,2,3]})");
   ASSERT_EQ(cat->currentWayPointIndex, 0);
   TapLevel(3);
-  ASSERT_TRUE(RunUntil([&] { return cat->currentWayPointIndex == 4 && cat->mapCatState == MapCat::MapCatState::Idle; }, 900));
+  ASSERT_TRUE(RunUntil([&] { return cat->currentWayPointIndex == Button(3).wayPointBeforeBoss && cat->mapCatState == MapCat::MapCatState::Idle; }, 900));
   EXPECT_FALSE(Started(3));  // it arrives, then waits a second
   ASSERT_TRUE(RunUntil([&] { return Started(3); }, 70));
   EXPECT_EQ(cat->currentWayPointIndex, Button(3).wayPointAfterBoss);

@@ -126,25 +126,20 @@ TEST_F(WeaponsShopTest, BuyingWithExactlyThePriceOwnsTheWeaponAndOneCoinShortBuy
 }
 
 TEST_F(WeaponsShopTest, AStorePageWeaponIsGrantedWhateverTheGoldAndCostsNothing) {
-  std::ifstream in(Application::DefaultAssetsPath() + "/WeaponsData.json");
-  std::string catalogue((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t cleaver = catalogue.find("\"name\": \"Cleaver\"");
-  ASSERT_NE(cleaver, std::string::npos);
-  catalogue.insert(cleaver, "\"isAds\": true, ");
-  RestartWithAssets(testing_support::AssetsWith("store-page", {{"WeaponsData.json", catalogue}}));
+  constexpr int kWhisk = 6;  // the catalogue's store-page weapon
   Open();
   weapons->Show();
   Frames(40);
   player().gold = 0;
-  WeaponItem& tile = Tile(3);
+  WeaponItem& tile = Tile(kWhisk);
   EXPECT_TRUE(tile._adPriceText->gameObject().activeSelf());
   EXPECT_FALSE(tile._costText->gameObject().activeSelf());
   TapOn(tile);
   TapOn(*tile._buyButton);
   Frames(2);
   EXPECT_EQ(player().gold, 0);
-  EXPECT_TRUE(EarnedWeaponsStore::Owns(EarnedWeaponsStore::Load(), 3));
-  EXPECT_EQ(Shooter::Instance()->activeWeaponID, 3);
+  EXPECT_TRUE(EarnedWeaponsStore::Owns(EarnedWeaponsStore::Load(), kWhisk));
+  EXPECT_EQ(Shooter::Instance()->activeWeaponID, kWhisk);
 }
 
 TEST_F(WeaponsShopTest, TappingAnOwnedWeaponPutsItInHandAtOnce) {

@@ -4,24 +4,40 @@
 
 using engine::ui::Vector2;
 
-Vector2 MapLayout::ButtonAt(int level) const {
-  float y = rowY.empty() ? 0.0f : rowY[size_t(std::max(0, level - 1)) % rowY.size()];
-  return {margin + levelSpacing * float(level - 1), y};
+std::vector<MapPlace> MapLayout::Places(const std::vector<LevelData>& levels) {
+  bool named = std::any_of(levels.begin(), levels.end(), [](const LevelData& l) { return l.wayPointAfterBoss > 0; });
+  std::vector<MapPlace> places;
+  places.reserve(levels.size());
+  for (size_t i = 0; i < levels.size(); ++i) {
+    if (named) {
+      places.push_back({levels[i].wayPointBeforeBoss, levels[i].wayPointAfterBoss, levels[i].country});
+    } else {
+      int before = 2 * int(i);
+      places.push_back({before, before + 1, CountryOfWayPoint(before)});
+    }
+  }
+  return places;
 }
 
-std::vector<Vector2> MapLayout::WayPoints(int levels) const {
+int MapLayout::WayPointCount(const std::vector<MapPlace>& places) {
+  int last = -1;
+  for (const MapPlace& p : places) last = std::max({last, p.before, p.after});
+  return last + 1;
+}
+
+Vector2 MapLayout::WayPointAt(int index) const {
+  float y = rowY.empty() ? 0.0f : rowY[size_t(std::max(0, index)) % rowY.size()];
+  return {margin + wayPointSpacing * float(index), y - catBelow};
+}
+
+std::vector<Vector2> MapLayout::WayPoints(int count) const {
   std::vector<Vector2> points;
-  for (int n = 1; n <= levels; ++n) {
-    Vector2 b = ButtonAt(n) - Vector2{0, catBelow};
-    Vector2 next = n < levels ? ButtonAt(n + 1) - Vector2{0, catBelow} : b + Vector2{levelSpacing, 0};
-    points.push_back(b);
-    points.push_back((b + next) * 0.5f);
-  }
+  for (int i = 0; i < count; ++i) points.push_back(WayPointAt(i));
   return points;
 }
 
-float MapLayout::ContentWidth(int levels) const {
-  return std::max(0.0f, 2 * margin + levelSpacing * float(std::max(0, levels - 1)));
+float MapLayout::ContentWidth(int wayPoints) const {
+  return std::max(0.0f, 2 * margin + wayPointSpacing * float(std::max(0, wayPoints - 1)));
 }
 
 const MapRegion& MapLayout::RegionOf(Countries country) const {
@@ -31,11 +47,4 @@ const MapRegion& MapLayout::RegionOf(Countries country) const {
     case Countries::Italian: return italian;
     default: return usa;
   }
-}
-
-Countries CountryOfWayPoint(int index) {
-  if (index <= 14) return Countries::USA;
-  if (index <= 36) return Countries::Japan;
-  if (index <= 50) return Countries::France;
-  return Countries::Italian;
 }

@@ -1,14 +1,15 @@
 #pragma once
-// Where the map puts its level buttons and the cat's path, as data
-// ("Map/MapLayout"): a button per level of the catalogue, left to right, at the
-// heights of `rowY` in turn. Level n has two waypoints: 2(n-1) below its button
-// (where the cat stops to enter it) and 2(n-1)+1 halfway to the next button
-// (where the cat stands after it). The place a waypoint lies in gives the cat's
-// costume and the ground's look.
+// Where the map puts the cat's path and its level buttons, as data
+// ("Map/MapLayout"): waypoints left to right, `wayPointSpacing` apart, at the
+// heights of `rowY` in turn. A level's button stands above the waypoint where the
+// cat stops to enter it. The level catalogue names each level's two waypoints and
+// place; a catalogue that names none gets two waypoints per level (2(n-1) to enter
+// level n, 2(n-1)+1 after it). The place a waypoint lies in gives the ground's look.
 #include <string>
 #include <vector>
 
-#include "gameplay/cat/Cat.h"
+#include "gameplay/catalogue/Countries.h"
+#include "gameplay/catalogue/LevelData.h"
 #include "platform/data/Fields.h"
 #include "platform/ui/RectTransform.h"
 
@@ -20,15 +21,22 @@ struct MapRegion {
   }
 };
 
+// Where one level lies on the map.
+struct MapPlace {
+  int before = 0;  // the waypoint where the cat stops to enter the level
+  int after = 0;   // the waypoint where the cat stands after it
+  Countries country = Countries::USA;
+};
+
 struct MapLayout {
-  float levelSpacing = 330;  // canvas units between two buttons
-  float margin = 330;        // before the first button and after the last
-  float catBelow = 170;      // the cat stands this far below a button
+  float wayPointSpacing = 220;  // canvas units between two waypoints
+  float margin = 330;           // before the first waypoint and after the last
+  float catBelow = 170;         // the cat stands this far below a button
   std::vector<float> rowY{-80, 180, 320, 120, -140, -300};
   MapRegion usa, japan, france, italian;
 
   static void Describe(engine::Fields<MapLayout>& f) {
-    f.Field("levelSpacing", &MapLayout::levelSpacing)
+    f.Field("wayPointSpacing", &MapLayout::wayPointSpacing)
         .Field("margin", &MapLayout::margin)
         .Field("catBelow", &MapLayout::catBelow)
         .Field("rowY", &MapLayout::rowY)
@@ -39,15 +47,15 @@ struct MapLayout {
   }
   static constexpr const char* kPath = "Map/MapLayout";
 
-  int WayPointBefore(int level) const { return 2 * (level - 1); }
-  int WayPointAfter(int level) const { return 2 * (level - 1) + 1; }
-  // The button's centre on the map's content (x from its left edge, y from its middle).
-  engine::ui::Vector2 ButtonAt(int level) const;
-  // The path for `levels` levels, in content units.
-  std::vector<engine::ui::Vector2> WayPoints(int levels) const;
-  float ContentWidth(int levels) const;
+  // Each level's place: the catalogue's when it names waypoints, else two waypoints per level.
+  static std::vector<MapPlace> Places(const std::vector<LevelData>& levels);
+  // How many waypoints the path needs so every place lies on it.
+  static int WayPointCount(const std::vector<MapPlace>& places);
+  // Where the cat stands at waypoint `index`, on the map's content (x from its left edge, y from its middle).
+  engine::ui::Vector2 WayPointAt(int index) const;
+  // The button of a level entered from waypoint `index`.
+  engine::ui::Vector2 ButtonAbove(int index) const { return WayPointAt(index) + engine::ui::Vector2{0, catBelow}; }
+  std::vector<engine::ui::Vector2> WayPoints(int count) const;
+  float ContentWidth(int wayPoints) const;
   const MapRegion& RegionOf(Countries country) const;
 };
-
-// The costume of a waypoint: the first 15 in the USA, then Japan, France and Italy.
-Countries CountryOfWayPoint(int index);

@@ -24,6 +24,7 @@
 #include "shell/player/SettingsManager.h"
 #include "shell/player/StoredKeys.h"
 #include "shell/scenes/SceneManagerTool.h"
+#include "shell/map/MapController.h"
 #include "shell/screens/ScreenRoutes.h"
 
 using namespace engine;
@@ -157,7 +158,11 @@ void HomeScreen::ShowLevelCat(bool shown) {
 void HomeScreen::OnPlayButtonTap() {
   if (GameObject* c = cat.Get()) c->SetActive(false);
   if (StoredSettings::HasKey(keys::kFirstLaunch)) {
-    // Until the map is in the game, the button plays on from the highest level reached.
+    if (MapController* map = MapController::Instance()) {
+      map->ShowMap();
+      return;
+    }
+    // A scene without the map plays on from the highest level reached.
     LogNotYetInGame("MapController.ShowMap");
     int level = std::max(1, TBM::Player::Instance().theHighestLevel);
     if (!EnterLevel(level)) EnterLevel(1);
@@ -166,6 +171,8 @@ void HomeScreen::OnPlayButtonTap() {
   // The first play: level 1 in the normal costume, with the tap hint.
   GamePlayManager::isTutorialComplete = false;
   EnterLevel(1);
+  // The first play wears the plain costume whatever place level 1 lies in.
+  if (Cat* levelCat = Cat::Instance()) levelCat->SetSkin(Countries::Normal);
 }
 
 void HomeScreen::OnVideoButtonPressed() {

@@ -1,5 +1,6 @@
 #include "shell/screens/MapScreen.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gameplay/catalogue/DataManager.h"
@@ -39,9 +40,9 @@ Image* Picture(Transform& parent, const std::string& name, const std::string& sv
   return image;
 }
 
-int LevelCount() {
-  if (GameManager* gm = GameManager::Instance(); gm && !gm->levels.empty()) return int(gm->levels.size());
-  return int(DataManager::Instance().LevelData().size());
+const std::vector<LevelData>& Levels() {
+  if (GameManager* gm = GameManager::Instance(); gm && !gm->levels.empty()) return gm->levels;
+  return DataManager::Instance().LevelData();
 }
 }  // namespace
 
@@ -60,7 +61,9 @@ void MapScreen::Build(MapController& map) {
   auto layout = Resources::Load<MapLayout>(MapLayout::kPath);
   MapLayout fallback;
   const MapLayout& lay = layout ? *layout : fallback;
-  int levels = LevelCount();
+  std::vector<MapPlace> places = MapLayout::Places(Levels());
+  int levels = int(places.size());
+  int wayPoints = MapLayout::WayPointCount(places);
 
   Canvas* canvas = CreateWorldCanvas("MapCanvas", kScreen);
   canvas->sortingOrder = sortingOrder;
@@ -68,7 +71,7 @@ void MapScreen::Build(MapController& map) {
   Transform& root = canvas->transform();
 
   // The scroll view covers the screen; it is the mask too.
-  ScrollRect* scroll = CreateScrollView(root, "MapScroll", {0, 0}, kScreen, lay.ContentWidth(levels));
+  ScrollRect* scroll = CreateScrollView(root, "MapScroll", {0, 0}, kScreen, lay.ContentWidth(wayPoints));
   scroll->GetComponent<Image>()->color = Color::Hex(0xFFF3DD);
   scroll->GetComponent<Image>()->cornerRadius = 0;
   map.chatScrollRect = scroll;
@@ -76,28 +79,28 @@ void MapScreen::Build(MapController& map) {
   map._chatScrollRectMaskTransform = scroll->GetComponent<RectTransform>();
   Transform& content = scroll->content()->transform();
 
-  // Ground: a tile of its place under every level, and the margins in the first and last place's look.
-  std::vector<Vector2> path = lay.WayPoints(levels);
-  for (int n = 0; n <= levels; ++n) {
-    int wp = std::min(lay.WayPointBefore(std::max(1, n)), std::max(0, int(path.size()) - 1));
-    const MapRegion& region = lay.RegionOf(CountryOfWayPoint(wp));
-    float x = n == 0 ? lay.margin * 0.5f : lay.ButtonAt(n).x + lay.levelSpacing * 0.5f;
-    float w = n == 0 ? lay.margin : lay.levelSpacing;
-    if (n == levels) w = lay.margin + 2;
-    Picture(content, "Ground", region.tile, {x, 0}, {w + 2, kScreen.y})->preserveAspect = false;
-  }
-  // A place's sign where its first level stands.
+  // Ground: a tile of its place under every waypoint, the margins in the first and last place's look;
+  // a place's sign where its first waypoint lies.
+  std::vector<Vector2> path = lay.WayPoints(wayPoints);
   Countries shown = Countries::Boss;
-  for (int n = 1; n <= levels; ++n) {
-    Countries c = CountryOfWayPoint(lay.WayPointBefore(n));
-    if (c == shown) continue;
-    shown = c;
-    const MapRegion& region = lay.RegionOf(c);
+  float half = lay.wayPointSpacing * 0.5f;
+  float edge = std::max(0.0f, lay.margin - half);  // the margin left of the first tile and right of the last
+  for (int i = 0; i < wayPoints; ++i) {
+    Countries place = CountryOfWayPoint(i);
+    const MapRegion& region = lay.RegionOf(place);
+    float x = lay.WayPointAt(i).x;
+    Picture(content, "Ground", region.tile, {x, 0}, {lay.wayPointSpacing + 2, kScreen.y})->preserveAspect = false;
+    if (i == 0) Picture(content, "Ground", region.tile, {edge * 0.5f, 0}, {edge + 2, kScreen.y})->preserveAspect = false;
+    if (i == wayPoints - 1) {
+      Picture(content, "Ground", region.tile, {x + half + edge * 0.5f, 0}, {edge + 2, kScreen.y})->preserveAspect = false;
+    }
+    if (place == shown) continue;
+    shown = place;
     if (region.title.empty()) continue;
-    Vector2 at{lay.ButtonAt(n).x - lay.levelSpacing * 0.5f + 20, 700};
-    Image* sign = Picture(content, "Sign", "art/map/sign.svg", at, {300, 150});
+    Image* sign = Picture(content, "Sign", "art/map/sign.svg", {x + 20, 700}, {300, 150});
     shellscreens::Outlined(sign->transform(), "Title", Texts::Of(region.title), 44, {0, 10}, {260, 80});
   }
+
   // The dotted path through every waypoint.
   for (size_t i = 0; i + 1 < path.size(); ++i) {
     Vector2 a = path[i], b = path[i + 1];
@@ -126,8 +129,9 @@ void MapScreen::Build(MapController& map) {
 
   // A button per level of the catalogue.
   for (int n = 1; n <= levels; ++n) {
+    const MapPlace& place = places[size_t(n - 1)];
     Image* face = CreatePicture(content, "Level" + std::to_string(n), "art/map/level_button.svg", {0, 0}, kButtonSize);
-    FromLeft(*face, lay.ButtonAt(n));
+    FromLeft(*face, lay.ButtonAbove(place.before));
     face->raycastTarget = true;
     face->gameObject().AddComponent<Button>();
     GameObject* chainObject = CreateElement(face->transform(), "LockChain", {0, 0}, {230, 230});
@@ -138,9 +142,9 @@ void MapScreen::Build(MapController& map) {
     face->gameObject().AddComponent<Animator>()->LoadController("animations/map/button.json");
     MapButton* button = face->gameObject().AddComponent<MapButton>();
     button->level = n;
-    button->wayPointBeforeBoss = lay.WayPointBefore(n);
-    button->wayPointAfterBoss = lay.WayPointAfter(n);
-    button->country = CountryOfWayPoint(button->wayPointBeforeBoss);
+    button->wayPointBeforeBoss = place.before;
+    button->wayPointAfterBoss = place.after;
+    button->country = place.country;
     button->Attach(map);
     chainObject->transform().SetAsLastSibling();
   }
