@@ -49,10 +49,6 @@ std::string ErrorBody(int status, const std::string& message) {
 
 }  // namespace
 
-namespace {
-class Session;
-}
-
 struct HttpServer::Impl {
   ~Impl() { acceptor.reset(); }
   HttpLimits limits;
@@ -63,12 +59,6 @@ struct HttpServer::Impl {
   std::vector<std::weak_ptr<EventSink>> streams;  // closed at Stop
   std::unique_ptr<tcp::acceptor> acceptor;
   std::vector<std::thread> threads;
-  // Events for the streams, handed to the network threads in batches: one wake-up
-  // of a network thread per batch instead of one per stream and event.
-  std::mutex sendsLock;
-  std::vector<std::pair<std::shared_ptr<Session>, std::shared_ptr<const std::string>>> sends;
-  void QueueSend(std::shared_ptr<Session> session, std::shared_ptr<const std::string> text);
-  void FlushSends();
   // Sessions that its queue still holds touch the members above when it goes.
   net::io_context ioc;
   // Joined at Stop, so empty when it goes, before the io_context.
@@ -100,11 +90,7 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
   void Send(std::string text) override { SendShared(std::make_shared<const std::string>(std::move(text))); }
   void SendShared(std::shared_ptr<const std::string> text) override {
     if (!open_) return;
-    server_.QueueSend(shared_from_this(), std::move(text));
-  }
-  // On a network thread: the event goes into this stream's queue on its own strand.
-  void Deliver(std::shared_ptr<const std::string> text) {
-    net::dispatch(stream_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+    net::post(stream_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
       self->Queue(std::move(text));
     });
   }
@@ -358,25 +344,6 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
 };
 
 }  // namespace
-
-void HttpServer::Impl::QueueSend(std::shared_ptr<Session> session, std::shared_ptr<const std::string> text) {
-  bool first;
-  {
-    std::lock_guard lock(sendsLock);
-    first = sends.empty();
-    sends.emplace_back(std::move(session), std::move(text));
-  }
-  if (first) net::post(ioc, [this] { FlushSends(); });
-}
-
-void HttpServer::Impl::FlushSends() {
-  std::vector<std::pair<std::shared_ptr<Session>, std::shared_ptr<const std::string>>> batch;
-  {
-    std::lock_guard lock(sendsLock);
-    batch.swap(sends);
-  }
-  for (auto& [session, text] : batch) session->Deliver(std::move(text));
-}
 
 void HttpServer::Impl::Accept() {
   acceptor->async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {

@@ -6,7 +6,8 @@
 //   refreshes: token refreshes, the server on one core.
 // TBM_LOAD_POSTGRES=CONNINFO puts the server on PostgreSQL; TBM_LOAD_CPU=N keeps the
 // server of the listener run on that one core, and picks the core of the sign-ins and refreshes (1);
-// TBM_LOAD_WRITERS=K makes the listener run's writes from K connections at once.
+// TBM_LOAD_WRITERS=K makes the listener run's writes from K connections at once, and
+// TBM_LOAD_WRITE_RATE=R paces them to R per second.
 // Usage: tbm_backend_load SERVER_BINARY [listeners N M] [writers W S] [signins C S] [refreshes C S]
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -285,12 +286,18 @@ void Listeners(const std::string& binary, int count, int writes) {
   // TBM_LOAD_WRITERS=K: K connections write at once (each waits for its own acknowledgements).
   const char* writersEnv = std::getenv("TBM_LOAD_WRITERS");
   const int writerCount = std::max(1, writersEnv ? std::atoi(writersEnv) : 1);
+  // TBM_LOAD_WRITE_RATE=R: at most R writes per second (the same offered load for every build).
+  const char* rateEnv = std::getenv("TBM_LOAD_WRITE_RATE");
+  const double writeRate = rateEnv ? std::atof(rateEnv) : 0;
   std::vector<std::thread> writerThreads;
   for (int k = 0; k < writerCount; ++k) {
     writerThreads.emplace_back([&, k] {
       int fd = k == 0 ? writer : Connect(s.port);
       std::string answer;
       for (int w = 1 + k; w <= writes; w += writerCount) {
+        if (writeRate > 0)
+          std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(double(w - 1) / writeRate)));
         sent[size_t(w)] = Clock::now();
         isSent[size_t(w)] = true;
         Exchange(fd, Request("PUT", "/v1/db/UserAnonymousCount", std::to_string(w)), answer);
