@@ -152,9 +152,10 @@ class SqliteStore : public Store {
   // Token rotations that arrive together share one commit (one sync of the
   // file): the first caller commits for every caller waiting meanwhile, and
   // each returns once its own rotation is durable.
-  void ReplaceSessionTokens(const std::string& session, const std::string& idHash, const TokenRecord& id,
-                            const std::string& refreshHash, const TokenRecord& refresh) override {
-    TokenRotation mine{session, idHash, id, refreshHash, refresh, false, nullptr};
+  bool ReplaceSessionTokens(const std::string& session, const std::string& idHash, const TokenRecord& id,
+                            const std::string& refreshHash, const TokenRecord& refresh,
+                            const std::string& usedRefreshHash) override {
+    TokenRotation mine{session, idHash, id, refreshHash, refresh, usedRefreshHash, true, false, nullptr};
     std::unique_lock group(rotationsLock_);
     rotations_.push_back(&mine);
     while (!mine.done) {
@@ -173,6 +174,7 @@ class SqliteStore : public Store {
       rotationsDone_.notify_all();
     }
     if (mine.error) std::rethrow_exception(mine.error);
+    return mine.applied;
   }
 
   Json ReadTree(const TreePath& path) override {
@@ -360,6 +362,8 @@ class SqliteStore : public Store {
     TokenRecord id;
     std::string refreshHash;
     TokenRecord refresh;
+    std::string usedRefreshHash;
+    bool applied = true;  // false: its refresh token was used by another rotation first
     bool done = false;
     std::exception_ptr error;
   };
@@ -371,6 +375,15 @@ class SqliteStore : public Store {
       for (TokenRotation* r : batch) {
         Exec("SAVEPOINT r");
         try {
+          if (!r->usedRefreshHash.empty()) {
+            Statement(db_, "DELETE FROM tokens WHERE hash=? AND kind=?")
+                .Bind(1, r->usedRefreshHash).Bind(2, int64_t(TokenKind::Refresh)).Step();
+            if (sqlite3_changes(db_) == 0) {
+              r->applied = false;
+              Exec("RELEASE r");
+              continue;
+            }
+          }
           Statement(db_, "DELETE FROM tokens WHERE session=?").Bind(1, r->session).Step();
           for (auto& [hash, kind, t] : {std::tuple{r->idHash, TokenKind::Id, r->id},
                                         std::tuple{r->refreshHash, TokenKind::Refresh, r->refresh}})

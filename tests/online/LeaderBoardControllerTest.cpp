@@ -3,6 +3,7 @@
 #include "fixtures/TestPictures.h"
 #include "fixtures/TestSupport.h"
 #include "platform/core/Time.h"
+#include "platform/render/RenderSystem.h"
 #include "gameplay/level/GameManager.h"
 #include "online/LeaderBoardsSupport.h"
 #include "online/screens/LeaderboardScreen.h"
@@ -219,6 +220,17 @@ TEST_F(BoardsTest, TheDownloadedPictureEndsTheLoopAndShowsOnTheBoards) {
   ASSERT_NE(screen->avatar(), nullptr);
   EXPECT_TRUE(screen->avatar()->gameObject().activeInHierarchy());
   EXPECT_EQ(screen->avatar()->picture(), controller.PlayerPicture());
+  // And it is drawn: the frame holds the picture's colour.
+  engine::RenderSystem::Current().RenderNow();
+  engine::PixelImage frame;
+  ASSERT_TRUE(engine::RenderSystem::Current().ReadFrame(frame));
+  int matching = 0;
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x) {
+      const uint8_t* p = frame.At(x, y);
+      if (p[0] == 250 && p[1] == 90 && p[2] == 20) ++matching;
+    }
+  EXPECT_GT(matching, 100);
 }
 
 TEST_F(BoardsTest, ABrokenPictureIsLoggedAndTheLoopEndsByItsTimeOut) {
