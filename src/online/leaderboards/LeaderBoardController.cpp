@@ -1,5 +1,6 @@
 #include "online/leaderboards/LeaderBoardController.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -253,10 +254,11 @@ engine::Routine LeaderBoardController::LoadImage() {
   co_await WaitUntil([this] { return ChekImageURL(); });
   Log::Info("LoadImage - url not null");
   co_await WaitForEndOfFrame();
-  // The flag outlives this routine: a restart may come while the read is under way.
-  auto loaded = std::make_shared<bool>(false);
-  LoadPlayerPicture([loaded] { *loaded = true; });
-  co_await WaitUntil([loaded] { return *loaded; });
+  // Reads are numbered: a restart may come while one is under way. The routine
+  // keeps no owning locals across its waits (GCC 12 destroyed a shared one twice).
+  const uint64_t read = ++_pictureReadsAsked;
+  LoadPlayerPicture([this, read] { _pictureReadsDone = std::max(_pictureReadsDone, read); });
+  co_await WaitUntil([this, read] { return _pictureReadsDone >= read; });
   Log::Info("LoadImage - 2");
   float countdown = 60.0f;
   for (;;) {

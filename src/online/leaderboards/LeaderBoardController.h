@@ -70,4 +70,6 @@ class LeaderBoardController
   std::string _userName;  // the games-service name of the local player
   std::string _imageUrl;  // the games-service picture address
   Texture _playerPicture;
+  uint64_t _pictureReadsAsked = 0;
+  uint64_t _pictureReadsDone = 0;
 };
