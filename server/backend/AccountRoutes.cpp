@@ -120,7 +120,7 @@ Response Service::SignUp(const Request& req, const Json& body) {
     return ErrorAnswer(req, 429, kTooManyRequests, "Too many sign-ins at once; try again later.");
   if (!store_->CreateUser(user))
     return ErrorAnswer(req, 400, kEmailAlreadyInUse, "The email address is already in use by another account.");
-  return SessionAnswer(user, RandomToken());
+  return SessionAnswer(req, user, RandomToken());
 }
 
 Response Service::SignIn(const Request& req, const Json& body) {
@@ -137,7 +137,7 @@ Response Service::SignIn(const Request& req, const Json& body) {
   int ok = hasher_.Verify(user->passwordHash, body["password"]);
   if (ok < 0) return ErrorAnswer(req, 429, kTooManyRequests, "Too many sign-ins at once; try again later.");
   if (ok == 0) return ErrorAnswer(req, 400, kWrongPassword, "The password is invalid.");
-  return SessionAnswer(*user, RandomToken());
+  return SessionAnswer(req, *user, RandomToken());
 }
 
 Response Service::SignInFacebook(const Request& req, const Json& body) {
@@ -155,7 +155,7 @@ Response Service::SignInFacebook(const Request& req, const Json& body) {
     else user = created;
     if (!user) return ErrorAnswer(req, 500, kFailure, "the account could not be made");
   }
-  return SessionAnswer(*user, RandomToken());
+  return SessionAnswer(req, *user, RandomToken());
 }
 
 Response Service::Refresh(const Request& req, const Json& body) {
@@ -163,7 +163,8 @@ Response Service::Refresh(const Request& req, const Json& body) {
   if (!OnlyMembers(body, {"refreshToken"}, error)) return ErrorAnswer(req, 400, 0, error);
   if (!body.contains("refreshToken") || !body["refreshToken"].is_string())
     return ErrorAnswer(req, 400, kInvalidToken, "refreshToken is missing");
-  auto token = store_->FindToken(TokenHash(body["refreshToken"]), TokenKind::Refresh);
+  const std::string used = TokenHash(body["refreshToken"]);
+  auto token = store_->FindToken(used, TokenKind::Refresh);
   if (!token) return ErrorAnswer(req, 401, kInvalidToken, "the refresh token is not valid");
   if (token->expires <= NowSeconds()) {
     store_->DeleteSession(token->session);
@@ -172,15 +173,19 @@ Response Service::Refresh(const Request& req, const Json& body) {
   auto user = store_->FindUser(token->subject);
   if (!user) return ErrorAnswer(req, 401, kUserNotFound, "the account no longer exists");
   // Each refresh token is good once: the session gets a fresh pair.
-  return SessionAnswer(*user, token->session);
+  return SessionAnswer(req, *user, token->session, used);
 }
 
-Response Service::SessionAnswer(const UserRecord& user, const std::string& session) {
+Response Service::SessionAnswer(const Request& req, const UserRecord& user, const std::string& session,
+                               const std::string& usedRefreshHash) {
   std::string idToken = RandomToken(), refreshToken = RandomToken();
   int64_t now = NowSeconds();
   if (++sessionsIssued_ % 1000 == 0) store_->PurgeExpiredTokens(now);  // keeps the table from growing for ever
-  store_->ReplaceSessionTokens(session, TokenHash(idToken), {user.uid, session, now + settings_.idTokenSeconds},
-                               TokenHash(refreshToken), {user.uid, session, now + settings_.refreshTokenSeconds});
+  // Two refreshes with one token: the first to commit wins, the other is refused.
+  if (!store_->ReplaceSessionTokens(session, TokenHash(idToken), {user.uid, session, now + settings_.idTokenSeconds},
+                                    TokenHash(refreshToken), {user.uid, session, now + settings_.refreshTokenSeconds},
+                                    usedRefreshHash))
+    return ErrorAnswer(req, 401, kInvalidToken, "the refresh token is not valid");
   Json answer = UserJson(user);
   answer["idToken"] = idToken;
   answer["refreshToken"] = refreshToken;

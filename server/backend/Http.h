@@ -27,6 +27,8 @@ class EventSink {
   virtual ~EventSink() = default;
   // `text` is one or more complete events ("event: value\ndata: 1\n\n").
   virtual void Send(std::string text) = 0;
+  // The same, for one event that many streams send: the text is shared, not copied.
+  virtual void SendShared(std::shared_ptr<const std::string> text) { Send(*text); }
   virtual void Close() = 0;
   // Sends `text` as the last event, then closes.
   virtual void End(std::string text) = 0;

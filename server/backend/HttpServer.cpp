@@ -87,7 +87,8 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
   }
 
   // EventSink
-  void Send(std::string text) override {
+  void Send(std::string text) override { SendShared(std::make_shared<const std::string>(std::move(text))); }
+  void SendShared(std::shared_ptr<const std::string> text) override {
     if (!open_) return;
     net::post(stream_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
       self->Queue(std::move(text));
@@ -100,7 +101,7 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
   void End(std::string text) override {
     net::post(stream_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
       if (!self->open_) return;
-      self->Queue(std::move(text));
+      self->Queue(std::make_shared<const std::string>(std::move(text)));
       self->closeAfterWrite_ = true;
       if (!self->writing_) self->Shut();
     });
@@ -236,7 +237,7 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
     }
     std::string head = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-store\r\n"
                        "Connection: close\r\nServer: tabbymunch-backend\r\n\r\n";
-    Queue(std::move(head));
+    Queue(std::make_shared<const std::string>(std::move(head)));
     auto start = std::move(resp.stream);
     net::post(*server_.pool, [self = shared_from_this(), start = std::move(start)] {
       try {
@@ -266,18 +267,19 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
     timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
       if (ec || !self->open_) return;
       if (self->expiry_ && Now() >= self->expiry_) {
-        self->Queue(SseEvent("auth_revoked", "null"));
+        self->Queue(std::make_shared<const std::string>(SseEvent("auth_revoked", "null")));
         self->closeAfterWrite_ = true;
         return;
       }
-      self->Queue(": keep-alive\n\n");
+      static const auto keepAlive = std::make_shared<const std::string>(": keep-alive\n\n");
+      self->Queue(keepAlive);
       self->Tick();
     });
   }
 
-  void Queue(std::string text) {
+  void Queue(std::shared_ptr<const std::string> text) {
     if (!open_ && streaming_) return;
-    queuedBytes_ += text.size();
+    queuedBytes_ += text->size();
     if (queuedBytes_ > kMaxQueuedStreamBytes) {
       engine::Log::Warning("backend: event stream dropped: the client reads too slowly");
       Shut();
@@ -287,6 +289,8 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
     if (!writing_) WriteNext();
   }
 
+  // Everything queued goes out in one write: under a burst of changes a stream
+  // costs one system call per burst, not one per event.
   void WriteNext() {
     if (queue_.empty()) {
       writing_ = false;
@@ -294,9 +298,16 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
       return;
     }
     writing_ = true;
-    net::async_write(stream_.socket(), net::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, size_t) {
-      self->queuedBytes_ -= self->queue_.front().size();
-      self->queue_.pop_front();
+    gather_.clear();
+    size_t bytes = 0;
+    for (const auto& text : queue_) {
+      if (gather_.size() == kMaxGather || (bytes && bytes + text->size() > kMaxGatherBytes)) break;
+      gather_.emplace_back(text->data(), text->size());
+      bytes += text->size();
+    }
+    net::async_write(stream_.socket(), gather_, [self = shared_from_this(), n = gather_.size(), bytes](beast::error_code ec, size_t) {
+      self->queuedBytes_ -= bytes;
+      self->queue_.erase(self->queue_.begin(), self->queue_.begin() + std::ptrdiff_t(n));
       if (ec) {
         self->Shut();
         return;
@@ -325,7 +336,10 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
   bool closeAfterWrite_ = false;
   std::atomic<int64_t> expiry_{0};
   size_t queuedBytes_ = 0;
-  std::deque<std::string> queue_;
+  std::deque<std::shared_ptr<const std::string>> queue_;
+  static constexpr size_t kMaxGather = 64;
+  static constexpr size_t kMaxGatherBytes = 256 * 1024;
+  std::vector<net::const_buffer> gather_;  // the write under way (the queue's front texts)
   char discard_[512];
 };
 

@@ -176,16 +176,25 @@ class PostgresStore : public Store {
     std::lock_guard lock(mutex_);
     db_.Run("DELETE FROM tokens WHERE expires<=$1", {P(now)});
   }
-  void ReplaceSessionTokens(const std::string& session, const std::string& idHash, const TokenRecord& id,
-                            const std::string& refreshHash, const TokenRecord& refresh) override {
+  bool ReplaceSessionTokens(const std::string& session, const std::string& idHash, const TokenRecord& id,
+                            const std::string& refreshHash, const TokenRecord& refresh,
+                            const std::string& usedRefreshHash) override {
     std::lock_guard lock(mutex_);
     db_.Run("BEGIN");
     try {
+      // Another node's refresh with the same token holds the row until it commits; then none is left here.
+      if (!usedRefreshHash.empty() &&
+          db_.Run("DELETE FROM tokens WHERE hash=$1 AND kind=$2 RETURNING hash",
+                  {P(usedRefreshHash), P(int64_t(TokenKind::Refresh))}).Rows() == 0) {
+        db_.Run("ROLLBACK");
+        return false;
+      }
       db_.Run("DELETE FROM tokens WHERE session=$1", {P(session)});
       db_.Run("INSERT INTO tokens VALUES($1,$2,$3,$4,$5),($6,$7,$8,$9,$10)",
               {P(idHash), P(int64_t(TokenKind::Id)), P(id.subject), P(id.session), P(id.expires), P(refreshHash),
                P(int64_t(TokenKind::Refresh)), P(refresh.subject), P(refresh.session), P(refresh.expires)});
       db_.Run("COMMIT");
+      return true;
     } catch (...) {
       PQclear(PQexec(db_.get(), "ROLLBACK"));
       throw;

@@ -63,7 +63,9 @@ class Service {
   Response SignIn(const Request& req, const Json& body);
   Response SignInFacebook(const Request& req, const Json& body);
   Response Refresh(const Request& req, const Json& body);
-  Response SessionAnswer(const UserRecord& user, const std::string& session);
+  // A fresh token pair for `session`; a refresh names the refresh token it uses up.
+  Response SessionAnswer(const Request& req, const UserRecord& user, const std::string& session,
+                         const std::string& usedRefreshHash = "");
   Response VerifyToken(const Request& req);
   Response RoomNodes(const Request& req);
 

@@ -2,7 +2,10 @@
 // statement that has returned is on disk. One connection behind a lock.
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <vector>
 #include <tuple>
 
 #include "backend/Store.h"
@@ -146,20 +149,32 @@ class SqliteStore : public Store {
     std::lock_guard lock(mutex_);
     Statement(db_, "DELETE FROM tokens WHERE expires<=?").Bind(1, now).Step();
   }
-  void ReplaceSessionTokens(const std::string& session, const std::string& idHash, const TokenRecord& id,
-                            const std::string& refreshHash, const TokenRecord& refresh) override {
-    std::lock_guard lock(mutex_);
-    Exec("BEGIN IMMEDIATE");
-    try {
-      Statement(db_, "DELETE FROM tokens WHERE session=?").Bind(1, session).Step();
-      for (auto& [hash, kind, t] : {std::tuple{idHash, TokenKind::Id, id}, std::tuple{refreshHash, TokenKind::Refresh, refresh}})
-        Statement(db_, "INSERT OR REPLACE INTO tokens VALUES(?,?,?,?,?)")
-            .Bind(1, hash).Bind(2, int64_t(kind)).Bind(3, t.subject).Bind(4, t.session).Bind(5, t.expires).Step();
-      Exec("COMMIT");
-    } catch (...) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw;
+  // Token rotations that arrive together share one commit (one sync of the
+  // file): the first caller commits for every caller waiting meanwhile, and
+  // each returns once its own rotation is durable.
+  bool ReplaceSessionTokens(const std::string& session, const std::string& idHash, const TokenRecord& id,
+                            const std::string& refreshHash, const TokenRecord& refresh,
+                            const std::string& usedRefreshHash) override {
+    TokenRotation mine{session, idHash, id, refreshHash, refresh, usedRefreshHash, true, false, nullptr};
+    std::unique_lock group(rotationsLock_);
+    rotations_.push_back(&mine);
+    while (!mine.done) {
+      if (committingRotations_) {
+        rotationsDone_.wait(group);
+        continue;
+      }
+      committingRotations_ = true;
+      std::vector<TokenRotation*> batch;
+      batch.swap(rotations_);
+      group.unlock();
+      CommitRotations(batch);
+      group.lock();
+      committingRotations_ = false;
+      for (TokenRotation* r : batch) r->done = true;
+      rotationsDone_.notify_all();
     }
+    if (mine.error) std::rethrow_exception(mine.error);
+    return mine.applied;
   }
 
   Json ReadTree(const TreePath& path) override {
@@ -342,8 +357,58 @@ class SqliteStore : public Store {
     for (auto& [path, text] : c.leaves) Statement(db_, "INSERT INTO tree VALUES(?,?)").Bind(1, path).Bind(2, text).Step();
   }
 
+  struct TokenRotation {
+    std::string session, idHash;
+    TokenRecord id;
+    std::string refreshHash;
+    TokenRecord refresh;
+    std::string usedRefreshHash;
+    bool applied = true;  // false: its refresh token was used by another rotation first
+    bool done = false;
+    std::exception_ptr error;
+  };
+
+  void CommitRotations(const std::vector<TokenRotation*>& batch) {
+    std::lock_guard lock(mutex_);
+    try {
+      Exec("BEGIN IMMEDIATE");
+      for (TokenRotation* r : batch) {
+        Exec("SAVEPOINT r");
+        try {
+          if (!r->usedRefreshHash.empty()) {
+            Statement(db_, "DELETE FROM tokens WHERE hash=? AND kind=?")
+                .Bind(1, r->usedRefreshHash).Bind(2, int64_t(TokenKind::Refresh)).Step();
+            if (sqlite3_changes(db_) == 0) {
+              r->applied = false;
+              Exec("RELEASE r");
+              continue;
+            }
+          }
+          Statement(db_, "DELETE FROM tokens WHERE session=?").Bind(1, r->session).Step();
+          for (auto& [hash, kind, t] : {std::tuple{r->idHash, TokenKind::Id, r->id},
+                                        std::tuple{r->refreshHash, TokenKind::Refresh, r->refresh}})
+            Statement(db_, "INSERT OR REPLACE INTO tokens VALUES(?,?,?,?,?)")
+                .Bind(1, hash).Bind(2, int64_t(kind)).Bind(3, t.subject).Bind(4, t.session).Bind(5, t.expires).Step();
+          Exec("RELEASE r");
+        } catch (...) {
+          sqlite3_exec(db_, "ROLLBACK TO r; RELEASE r", nullptr, nullptr, nullptr);
+          r->error = std::current_exception();
+        }
+      }
+      Exec("COMMIT");
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      for (TokenRotation* r : batch)
+        if (!r->error) r->error = std::current_exception();
+    }
+  }
+
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
+  std::mutex rotationsLock_;
+  std::condition_variable rotationsDone_;
+  std::vector<TokenRotation*> rotations_;
+  bool committingRotations_ = false;
 };
 
 }  // namespace

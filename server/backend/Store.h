@@ -87,9 +87,12 @@ class Store {
   virtual void DeleteSession(const std::string& session) = 0;
   // Forgets tokens that have run out by `now`.
   virtual void PurgeExpiredTokens(int64_t now) = 0;
-  // In one durable step: the session's old tokens go, these two come.
-  virtual void ReplaceSessionTokens(const std::string& session, const std::string& idHash, const TokenRecord& id,
-                                    const std::string& refreshHash, const TokenRecord& refresh) = 0;
+  // In one durable step: the session's old tokens go, these two come. With
+  // `usedRefreshHash` (a refresh), only while that refresh token is still stored:
+  // false, and nothing changed, when another refresh used it first.
+  virtual bool ReplaceSessionTokens(const std::string& session, const std::string& idHash, const TokenRecord& id,
+                                    const std::string& refreshHash, const TokenRecord& refresh,
+                                    const std::string& usedRefreshHash = "") = 0;
 
   // The value at `path` (objects assembled from their leaves), null when absent.
   virtual Json ReadTree(const TreePath& path) = 0;

@@ -124,13 +124,14 @@ void Service::CommitLoop() {
 }
 
 namespace {
+// One shared text for every stream; closed streams leave the list on the way.
 void Send(std::vector<std::weak_ptr<EventSink>>& sinks, const std::string& event) {
-  for (auto& weak : sinks) {
-    if (auto sink = weak.lock()) sink->Send(event);
-  }
-  std::erase_if(sinks, [](auto& w) {
-    auto s = w.lock();
-    return !s || !s->IsOpen();
+  auto text = std::make_shared<const std::string>(event);
+  std::erase_if(sinks, [&text](auto& weak) {
+    auto sink = weak.lock();
+    if (!sink || !sink->IsOpen()) return true;
+    sink->SendShared(text);
+    return false;
   });
 }
 }  // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "fixtures/TestPictures.h"
 #include "fixtures/TestSupport.h"
 #include "platform/core/Time.h"
+#include "platform/render/RenderSystem.h"
 #include "gameplay/level/GameManager.h"
 #include "online/LeaderBoardsSupport.h"
+#include "online/screens/LeaderboardScreen.h"
 #include "shell/player/Player.h"
 
 namespace {
@@ -170,6 +173,102 @@ TEST_F(BoardsTest, WithoutAPictureAddressNoAnswerComes) {
   Frames(60 * 80);
   EXPECT_FALSE(controller.ChekImageURL());
   EXPECT_EQ(answers, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BoardsTest, TheDownloadedPictureEndsTheLoopAndShowsOnTheBoards) {
+  StartBackend();
+  LoadMain();
+  testing_support::LogCapture log;
+  LeaderBoardController& controller = Controller();
+  // The address in both forms the games service gives: a storage path, the backend's own address.
+  for (bool fullAddress : {false, true}) {
+    SCOPED_TRACE(fullAddress ? "backend address" : "storage path");
+    const uint8_t red = fullAddress ? 250 : 180;
+    ASSERT_NO_FATAL_FAILURE(StoreAvatar(testing_support::PngBytes(48, 32, red, 90, 20), [&](const std::string& uid) {
+      const std::string path = "usersAvatar/" + uid + ".jpg";
+      return fullAddress ? backend_->BaseUrl() + "/v1/storage/" + path : path;
+    }));
+    std::optional<LeaderBoardController::Texture> picture;
+    std::string name;
+    controller.GetImageForServer([&](const std::string& n, LeaderBoardController::Texture t) {
+      name = n;
+      picture = t;
+    });
+    const double asked = engine::Time::time();
+    ASSERT_TRUE(Await([&] { return picture.has_value(); }, 60));
+    // Not the 60-second time-out: the five seconds, the read, then the two waits.
+    EXPECT_LT(engine::Time::time() - asked, 5.0 + 2.0 + 2.0 + 5.0);
+    EXPECT_TRUE(log.Has("LoadImage - stop"));
+    EXPECT_EQ(name, "Whiskers");
+    ASSERT_TRUE(*picture);
+    EXPECT_EQ((*picture)->width, 48);
+    EXPECT_EQ((*picture)->height, 32);
+    EXPECT_EQ((*picture)->At(47, 31)[0], red);
+    EXPECT_EQ((*picture)->At(0, 0)[1], 90);
+    EXPECT_EQ(controller.PlayerPicture(), *picture);
+    log.Clear();
+  }
+
+  controller.ShowLeaderBoard();
+  LeaderboardScreen* screen = LeaderboardScreen::Instance();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(Await([&] { return screen->shown(); }));
+  ASSERT_NE(screen->avatar(), nullptr);
+  EXPECT_TRUE(screen->avatar()->gameObject().activeInHierarchy());
+  EXPECT_EQ(screen->avatar()->picture(), controller.PlayerPicture());
+  // And it is drawn: the frame holds the picture's colour.
+  engine::RenderSystem::Current().RenderNow();
+  engine::PixelImage frame;
+  ASSERT_TRUE(engine::RenderSystem::Current().ReadFrame(frame));
+  int matching = 0;
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x) {
+      const uint8_t* p = frame.At(x, y);
+      if (p[0] == 250 && p[1] == 90 && p[2] == 20) ++matching;
+    }
+  EXPECT_GT(matching, 100);
+}
+
+TEST_F(BoardsTest, ABrokenPictureIsLoggedAndTheLoopEndsByItsTimeOut) {
+  StartBackend();
+  LoadMain();
+  testing_support::LogCapture log;
+  LeaderBoardController& controller = Controller();
+  // The store takes it (a PNG signature), the game cannot read it.
+  std::string broken = testing_support::PngBytes(32, 32, 1, 2, 3).substr(0, 40);
+  broken.append(200, '\x7f');
+  ASSERT_NO_FATAL_FAILURE(StoreAvatar(broken, [](const std::string& uid) { return "usersAvatar/" + uid + ".jpg"; }));
+  int answers = 0;
+  LeaderBoardController::Texture picture;
+  controller.GetImageForServer([&](const std::string&, LeaderBoardController::Texture t) {
+    ++answers;
+    picture = t;
+  });
+  ASSERT_TRUE(Await([&] { return log.Has("LoadImage - the picture could not be read: broken picture"); }));
+  ASSERT_TRUE(RunUntil([&] { return answers > 0; }, 60 * 80));
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(picture, nullptr);
+  EXPECT_FALSE(log.Has("LoadImage - stop"));
+  EXPECT_TRUE(controller.ImageReady);
+}
+
+TEST_F(BoardsTest, APictureAddressElsewhereIsNotFetched) {
+  StartBackend();
+  LoadMain();
+  testing_support::LogCapture log;
+  LeaderBoardController& controller = Controller();
+  ASSERT_NO_FATAL_FAILURE(StoreAvatar(testing_support::PngBytes(8, 8, 1, 2, 3), [](const std::string&) {
+    return std::string("http://127.0.0.1:9/usersAvatar/x.jpg");
+  }));
+  int answers = 0;
+  controller.GetImageForServer([&](const std::string&, LeaderBoardController::Texture) { ++answers; });
+  ASSERT_TRUE(Await([&] { return log.Has("LoadImage - the picture address is not on the games service"); }));
+  ASSERT_TRUE(RunUntil([&] { return answers > 0; }, 60 * 80));
+  EXPECT_EQ(controller.PlayerPicture(), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the game's embedded default runs it.
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "fixtures/GameFixture.h"
@@ -43,6 +45,26 @@ class BoardsTest : public testing_support::GameTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+  }
+
+  // Signs the controller in, stores `bytes` as the player's avatar and makes the
+  // games-service picture address `address(uid)`.
+  template <typename Address>
+  void StoreAvatar(const std::string& bytes, Address address) {
+    LeaderBoardController& controller = Controller();
+    std::optional<bool> signedIn;
+    controller.Authentication([&](bool ok) { signedIn = ok; });
+    ASSERT_TRUE(Await([&] { return signedIn.has_value(); }));
+    ASSERT_TRUE(*signedIn);
+    const std::string uid = controller.client()->CurrentUser().uid;
+    std::optional<engine::BackendResult> put, set;
+    controller.client()->PutFile("usersAvatar/" + uid + ".jpg", bytes,
+                                 [&](engine::BackendResult r, std::string) { put = r; });
+    ASSERT_TRUE(Await([&] { return put.has_value(); }));
+    ASSERT_TRUE(put->ok()) << put->message;
+    controller.client()->SetGamesPlayer("Whiskers", address(uid), [&](engine::BackendResult r) { set = r; });
+    ASSERT_TRUE(Await([&] { return set.has_value(); }));
+    ASSERT_TRUE(set->ok()) << set->message;
   }
 
   // The board as the game's games-service client reads it.

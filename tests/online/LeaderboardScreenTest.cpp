@@ -7,6 +7,7 @@
 #include "online/leaderboards/LeaderboardAndroid.h"
 #include "online/leaderboards/SerializedObjects.h"
 #include "online/screens/LeaderboardScreen.h"
+#include "services/localisation/LocalizationManager.h"
 
 namespace {
 
@@ -53,6 +54,35 @@ TEST_F(BoardsTest, TheStandaloneOpenerSignsInAndShowsTheBoards) {
   ASSERT_TRUE(Await([&] { return screen->shown(); }));
   EXPECT_TRUE(Controller().Authenticated());
   EXPECT_TRUE(Has(screen->ShownLines(), "You: not on this board yet"));
+}
+
+TEST_F(BoardsTest, TheBoardsScreenSpeaksEachLanguage) {
+  StartBackend();
+  LoadMain();
+  LeaderboardScreen* screen = LeaderboardScreen::Instance();
+  ASSERT_NE(screen, nullptr);
+  const struct {
+    const char* file;
+    std::vector<std::string> titles;
+    const char* empty;
+  } languages[] = {
+      {"eng", {"Best score", "Highest level", "Bosses defeated"}, "No scores yet"},
+      {"rus", {"Лучший счёт", "Высший уровень", "Побеждено боссов"}, "Пока нет результатов"},
+      {"ukr", {"Найкращий рахунок", "Найвищий рівень", "Переможено босів"}, "Ще немає результатів"},
+      {"japanese", {"ベストスコア", "最高レベル", "たおしたボス"}, "まだスコアがありません"},
+      {"chinese", {"最高分", "最高关卡", "击败的首领"}, "暂无成绩"},
+  };
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.file);
+    ASSERT_NE(LocalizationManager::Instance(), nullptr);
+    LocalizationManager::Instance()->LoadLocalizedText(language.file);
+    screen->Hide();
+    Controller().ShowLeaderBoard();
+    ASSERT_TRUE(Await([&] { return screen->shown(); }));
+    const std::vector<std::string> lines = screen->ShownLines();
+    for (const std::string& title : language.titles) EXPECT_TRUE(Has(lines, title)) << title;
+    EXPECT_TRUE(Has(lines, language.empty));
+  }
 }
 
 TEST(LeaderboardObjectTest, ReadsTheScoreAsDecimalText) {

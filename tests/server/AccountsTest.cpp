@@ -64,6 +64,32 @@ TEST_F(AccountsTest, RefreshGivesANewPairAndRetiresTheOldRefreshToken) {
   EXPECT_EQ(again.code(), 15);
 }
 
+TEST_F(AccountsTest, OneRefreshTokenUsedAtOnceFromManyPlacesGivesOnePair) {
+  Account a = SignUp("race@example.com");
+  const std::string body = Json{{"refreshToken", a.refreshToken}}.dump();
+  constexpr int kTries = 12;
+  std::vector<Reply> replies(kTries);
+  std::vector<std::string> urls;
+  for (int i = 0; i < kTries; ++i) urls.push_back(Url("/v1/accounts/refresh"));
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kTries; ++i) threads.emplace_back([&, i] { replies[size_t(i)] = Call("POST", urls[size_t(i)], body); });
+  for (auto& t : threads) t.join();
+  int granted = 0;
+  std::string next;
+  for (const Reply& r : replies) {
+    if (r.status == 200) {
+      ++granted;
+      next = r.json()["refreshToken"];
+    } else {
+      EXPECT_EQ(r.status, 401) << r.body;
+      EXPECT_EQ(r.code(), 15) << r.body;
+    }
+  }
+  EXPECT_EQ(granted, 1);
+  // The pair that was given works on.
+  EXPECT_EQ(Call("POST", Url("/v1/accounts/refresh"), Json{{"refreshToken", next}}.dump()).status, 200);
+}
+
 TEST_F(AccountsTest, SignOutEndsTheSession) {
   Account a = SignUp("out@example.com");
   EXPECT_EQ(Call("POST", Url("/v1/accounts/signOut"), "{}", a.idToken).status, 200);

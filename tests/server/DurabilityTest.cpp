@@ -10,20 +10,7 @@
 namespace server_test {
 namespace {
 
-// A running `tabbymunch-server backend` on a free port and the address it printed.
-class BackendProcess : public testing_support::ServerProcess {
- public:
-  BackendProcess(const std::string& dataDir, const std::string& config)
-      : ServerProcess({"--listen", "127.0.0.1:0", "--data", dataDir, "--config", config}, "backend") {
-    std::string line = ReadLine();
-    size_t at = line.find("http://");
-    if (at != std::string::npos) url_ = line.substr(at);
-  }
-  const std::string& url() const { return url_; }
-
- private:
-  std::string url_;
-};
+using testing_support::BackendProcess;
 
 TEST(DurabilityTest, AnAcknowledgedWriteSurvivesKill9) {
   TempDir dir;

@@ -5,7 +5,9 @@
 //   signins:   password sign-ins at argon2id 19 MiB, t = 2, the server on one core;
 //   refreshes: token refreshes, the server on one core.
 // TBM_LOAD_POSTGRES=CONNINFO puts the server on PostgreSQL; TBM_LOAD_CPU=N keeps the
-// server of the listener run on that one core, and picks the core of the sign-ins and refreshes (1).
+// server of the listener run on that one core, and picks the core of the sign-ins and refreshes (1);
+// TBM_LOAD_WRITERS=K makes the listener run's writes from K connections at once, and
+// TBM_LOAD_WRITE_RATE=R paces them to R per second.
 // Usage: tbm_backend_load SERVER_BINARY [listeners N M] [writers W S] [signins C S] [refreshes C S]
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -90,6 +92,27 @@ long ServerRssKb(pid_t pid) {
     if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
   }
   return 0;
+}
+
+// The processor time the server has used (all its threads), in seconds.
+double ServerCpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = stat.rfind(')');
+  if (at == std::string::npos) return 0;
+  std::vector<std::string> fields;
+  std::string field;
+  for (size_t i = at + 2; i <= stat.size(); ++i) {
+    if (i == stat.size() || stat[i] == ' ') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += stat[i];
+    }
+  }
+  // After the name: state is field 3, utime 14 and stime 15.
+  if (fields.size() < 13) return 0;
+  return double(std::atol(fields[11].c_str()) + std::atol(fields[12].c_str())) / double(sysconf(_SC_CLK_TCK));
 }
 
 struct Server {
@@ -259,14 +282,34 @@ void Listeners(const std::string& binary, int count, int writes) {
               Seconds(opened, Clock::now()), before / 1024.0, after / 1024.0,
               listening ? double(after - before) / double(listening) : 0.0);
   auto start = Clock::now();
-  for (int w = 1; w <= writes; ++w) {
-    sent[size_t(w)] = Clock::now();
-    isSent[size_t(w)] = true;
-    Exchange(writer, Request("PUT", "/v1/db/UserAnonymousCount", std::to_string(w)), body);
+  const double cpuBefore = ServerCpuSeconds(s.pid);
+  // TBM_LOAD_WRITERS=K: K connections write at once (each waits for its own acknowledgements).
+  const char* writersEnv = std::getenv("TBM_LOAD_WRITERS");
+  const int writerCount = std::max(1, writersEnv ? std::atoi(writersEnv) : 1);
+  // TBM_LOAD_WRITE_RATE=R: at most R writes per second (the same offered load for every build).
+  const char* rateEnv = std::getenv("TBM_LOAD_WRITE_RATE");
+  const double writeRate = rateEnv ? std::atof(rateEnv) : 0;
+  std::vector<std::thread> writerThreads;
+  for (int k = 0; k < writerCount; ++k) {
+    writerThreads.emplace_back([&, k] {
+      int fd = k == 0 ? writer : Connect(s.port);
+      std::string answer;
+      for (int w = 1 + k; w <= writes; w += writerCount) {
+        if (writeRate > 0)
+          std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(double(w - 1) / writeRate)));
+        sent[size_t(w)] = Clock::now();
+        isSent[size_t(w)] = true;
+        Exchange(fd, Request("PUT", "/v1/db/UserAnonymousCount", std::to_string(w)), answer);
+      }
+      if (k != 0) close(fd);
+    });
   }
+  for (auto& t : writerThreads) t.join();
   while (delivered() < listening * size_t(writes) && Seconds(start, Clock::now()) < 120)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   double elapsed = Seconds(start, Clock::now());
+  const double cpuUsed = ServerCpuSeconds(s.pid) - cpuBefore;
   stop = true;
   for (auto& t : threads) t.join();
   std::vector<double> latencies;
@@ -275,6 +318,9 @@ void Listeners(const std::string& binary, int count, int writes) {
               "p99 %.1f ms\n",
               writes, latencies.size(), listening * size_t(writes), elapsed, double(latencies.size()) / elapsed,
               Percentile(latencies, 0.5), Percentile(latencies, 0.99));
+  // Per core: the deliveries over the processor time the server spent on them.
+  std::printf("listeners: server processor time %.2f s, %.0f deliveries per processor-second\n", cpuUsed,
+              cpuUsed > 0 ? double(latencies.size()) / cpuUsed : 0.0);
   for (auto& r : readers) {
     for (int fd : r->fds) close(fd);
     close(r->ep);

@@ -1,5 +1,6 @@
 #include "online/leaderboards/LeaderBoardController.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -7,6 +8,7 @@
 #include "foundation/Provided.h"
 #include "online/backend/OnlineServer.h"
 #include "online/leaderboards/BoardScreen.h"
+#include "platform/render/ImageDecode.h"
 #include "services/configuration/GameConfiguration.h"
 
 using namespace engine;
@@ -35,6 +37,18 @@ std::function<void(std::function<void()>)> MainThreadQueue() {
     holder->AddComponent<Dispatcher>();
   }
   return [](std::function<void()> action) { Dispatcher::Post(std::move(action)); };
+}
+
+// The games service keeps pictures in the backend's avatar store: the address is
+// a storage path ("usersAvatar/{uid}.jpg") or the backend's own address of one.
+// Addresses anywhere else are not fetched.
+std::string StoragePathOf(const std::string& address) {
+  static const std::string kFolder = "usersAvatar/";
+  if (address.starts_with(kFolder)) return address;
+  const std::string own = OnlineServer::BackendUrl() + "/v1/storage/";
+  if (!OnlineServer::BackendUrl().empty() && address.starts_with(own) && address.substr(own.size()).starts_with(kFolder))
+    return address.substr(own.size());
+  return {};
 }
 
 }  // namespace
@@ -208,21 +222,50 @@ void LeaderBoardController::ReadIdentity() {
   });
 }
 
+void LeaderBoardController::LoadPlayerPicture(std::function<void()> done) {
+  const std::string path = StoragePathOf(_imageUrl);
+  if (path.empty() || !Authenticated()) {
+    Log::Warning("LoadImage - the picture address is not on the games service");
+    done();
+    return;
+  }
+  Ref<LeaderBoardController> self(this);
+  _client->GetFile(path, kMaxPictureBytes, [self, done = std::move(done)](BackendResult r, std::string bytes) {
+    LeaderBoardController* c = self.Get();
+    if (!c) return;
+    if (!r.ok()) {
+      Log::Warning("LoadImage - the picture could not be read: " + r.message);
+    } else {
+      auto picture = std::make_shared<PixelImage>();
+      std::string error;
+      if (DecodeImage(bytes, *picture, &error, {kMaxPictureBytes, 2048}))
+        c->_playerPicture = std::move(picture);
+      else
+        Log::Warning("LoadImage - the picture could not be read: " + error);
+    }
+    done();
+  });
+}
+
 engine::Routine LeaderBoardController::LoadImage() {
   Log::Info("LoadImage - 1");
-  Texture current = _imageLoaded;
+  _imageLoaded = _playerPicture;
   co_await WaitForSeconds(5.0f);
   co_await WaitUntil([this] { return ChekImageURL(); });
   Log::Info("LoadImage - url not null");
   co_await WaitForEndOfFrame();
-  // The engine decodes no downloaded pictures yet: the current picture is the one known.
+  // Reads are numbered: a restart may come while one is under way. The routine
+  // keeps no owning locals across its waits (GCC 12 destroyed a shared one twice).
+  const uint64_t read = ++_pictureReadsAsked;
+  LoadPlayerPicture([this, read] { _pictureReadsDone = std::max(_pictureReadsDone, read); });
+  co_await WaitUntil([this, read] { return _pictureReadsDone >= read; });
   Log::Info("LoadImage - 2");
   float countdown = 60.0f;
   for (;;) {
-    if (current && !current->empty()) {
+    if (_playerPicture && !_playerPicture->empty()) {
       Log::Info("LoadImage - stop");
       co_await WaitForSeconds(2.0f);
-      _imageLoaded = current;
+      _imageLoaded = _playerPicture;
       ImageReady = true;
       co_await WaitForSeconds(2.0f);
       break;
@@ -238,7 +281,7 @@ engine::Routine LeaderBoardController::LoadImage() {
   if (_onGetImage) {
     auto answer = std::move(_onGetImage);
     _onGetImage = nullptr;
-    answer(_userName, current);
+    answer(_userName, _playerPicture);
     Log::Info("LoadImage - 3");
   }
   _loadImageRunning = false;

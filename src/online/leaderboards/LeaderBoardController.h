@@ -47,6 +47,10 @@ class LeaderBoardController
   bool ChekImageURL() const { return !_imageUrl.empty(); }
 
   bool Authenticated() const;
+  // The local player's picture as last read from the games service (null before).
+  const Texture& PlayerPicture() const { return _playerPicture; }
+  // The most a picture from the games service may hold: what the avatar store keeps.
+  static constexpr size_t kMaxPictureBytes = 341 * 353 * 2;
   // The games service's client, for tests and the account; null before Awake.
   engine::BackendClient* client() { return _client.get(); }
 
@@ -57,10 +61,15 @@ class LeaderBoardController
   void Post(const std::string& board, int64_t value);
   void Report(const std::string& board, int64_t value);
   void ReadIdentity();
+  // Reads the picture at the games-service address into _playerPicture, then `done`.
+  void LoadPlayerPicture(std::function<void()> done);
 
   std::unique_ptr<engine::BackendClient> _client;
   bool _loadImageRunning = false;
   std::vector<std::function<void(bool)>> _signInWaiting;  // answered by the sign-in in flight
   std::string _userName;  // the games-service name of the local player
   std::string _imageUrl;  // the games-service picture address
+  Texture _playerPicture;
+  uint64_t _pictureReadsAsked = 0;
+  uint64_t _pictureReadsDone = 0;
 };

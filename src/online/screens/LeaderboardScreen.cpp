@@ -1,6 +1,8 @@
 #include "online/screens/LeaderboardScreen.h"
 
+#include "online/leaderboards/LeaderBoardController.h"
 #include "platform/core/Format.h"
+#include "services/localisation/Texts.h"
 #include "shell/screens/popups/PopupView.h"
 
 using namespace engine;
@@ -11,14 +13,6 @@ namespace {
 constexpr float kSectionHeight = 440;
 constexpr float kRowStep = 54;
 constexpr float kRowWidth = 820;
-
-// The English words of each board's title (the languages have no board texts yet).
-std::string TitleOf(const std::string& key) {
-  if (key == "Leaderboard_TopScore") return "Best score";
-  if (key == "Leaderboard_TopLevel") return "Highest level";
-  if (key == "Leaderboard_BossFight") return "Bosses defeated";
-  return key;
-}
 
 Text* RowText(Transform& parent, const std::string& name, float y, TextAnchor anchor, const Color& color) {
   Text* t = CreateText(parent, name, "", theme::kBodySize, color, {0, y}, {kRowWidth, kRowStep});
@@ -39,8 +33,14 @@ void LeaderboardScreen::Awake() {
   Image* panel = CreatePanel(root, "Panel", {0, -20}, {980, 1640});
   panel->color.a = 1;
   Transform& p = panel->transform();
-  Text* heading = CreateText(p, "Title", "Leaderboards", theme::kTitleSize, theme::kText, {0, 730}, {800, 110});
+  Text* heading = CreateText(p, "Title", "", theme::kTitleSize, theme::kText, {0, 730}, {640, 110});
   heading->bold = true;
+  _heading = heading;
+  // The player's games-service picture, once the controller has read it.
+  Image* avatar = CreateImage(p, "Avatar", Color::White(), {-400, 740}, {110, 110});
+  avatar->preserveAspect = true;
+  avatar->gameObject().SetActive(false);
+  _avatar = avatar;
   Button* close = CreateButton(p, "Close", "X", {410, 740}, {110, 110}, theme::kSecondary);
   Ref<LeaderboardScreen> self(this);
   close->onClick.AddListener([self] {
@@ -71,25 +71,33 @@ void LeaderboardScreen::Awake() {
 void LeaderboardScreen::OnDestroy() { Provided<BoardScreen>::Withdraw(*this); }
 
 void LeaderboardScreen::ShowBoards(const std::vector<ShownBoard>& boards) {
+  if (Text* t = _heading.Get()) t->text = Texts::Of("Leaderboard_Title");
+  if (Image* a = _avatar.Get()) {
+    LeaderBoardController* controller = LeaderBoardController::Find();
+    LeaderBoardController::Texture picture = controller ? controller->PlayerPicture() : nullptr;
+    a->SetPicture(picture);
+    a->gameObject().SetActive(picture != nullptr);
+  }
   for (size_t i = 0; i < _sections.size(); ++i) {
     Section& s = _sections[i];
     const ShownBoard* b = i < boards.size() ? &boards[i] : nullptr;
-    if (Text* t = s.title.Get()) t->text = b ? TitleOf(b->titleKey) : "";
+    if (Text* t = s.title.Get()) t->text = b ? Texts::Of(b->titleKey) : "";
     for (int r = 0; r < kRows; ++r) {
       const BoardEntry* e = (b && size_t(r) < b->rows.entries.size()) ? &b->rows.entries[size_t(r)] : nullptr;
       std::string name, value;
       if (e) {
-        name = Format("{0}.  {1}", e->rank, e->playerName.empty() ? "Player" : e->playerName);
+        name = Format("{0}.  {1}", e->rank, e->playerName.empty() ? Texts::Of("Leaderboard_Player") : e->playerName);
         value = std::to_string(e->value);
       } else if (r == 0 && b) {
-        name = b->answered ? "No scores yet" : "The board could not be read";
+        name = Texts::Of(b->answered ? "Leaderboard_Empty" : "Leaderboard_Unread");
       }
       if (Text* t = s.rows[size_t(r)].Get()) t->text = name;
       if (Text* t = s.values[size_t(r)].Get()) t->text = value;
     }
     std::string own;
     if (b && b->answered)
-      own = b->rows.own ? Format("You: #{0}  ·  {1}", b->rows.own->rank, b->rows.own->value) : "You: not on this board yet";
+      own = b->rows.own ? Format(Texts::Of("Leaderboard_Own"), b->rows.own->rank, b->rows.own->value)
+                        : Texts::Of("Leaderboard_OwnNone");
     if (Text* t = s.own.Get()) t->text = own;
   }
   gameObject().SetActive(true);

@@ -22,6 +22,8 @@ class LeaderboardScreen : public SingleInstance<LeaderboardScreen, Second::Destr
   std::vector<std::string> ShownLines() const;
 
   static constexpr int kRows = 5;
+  // The player's picture beside the heading (inactive until there is one).
+  engine::ui::Image* avatar() const { return _avatar.Get(); }
 
  private:
   struct Section {
@@ -31,4 +33,6 @@ class LeaderboardScreen : public SingleInstance<LeaderboardScreen, Second::Destr
     engine::Ref<engine::ui::Text> own;
   };
   std::vector<Section> _sections;
+  engine::Ref<engine::ui::Text> _heading;
+  engine::Ref<engine::ui::Image> _avatar;
 };

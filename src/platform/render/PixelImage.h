@@ -18,5 +18,7 @@ struct PixelImage {
 
 // Writes `image` as a PNG file; false (with a reason in `error`) when it cannot.
 bool SavePng(const PixelImage& image, const std::string& path, std::string* error = nullptr);
+// `image` as the bytes of a PNG file; empty when it cannot be.
+std::string EncodePng(const PixelImage& image);
 
 }  // namespace engine

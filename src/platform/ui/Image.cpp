@@ -14,7 +14,35 @@ void Image::SetSprite(const std::string& path) {
   asset_ = nullptr;
 }
 
+void Image::SetPicture(std::shared_ptr<const PixelImage> picture) {
+  if (picture == picture_) return;
+  DropPictureTexture();
+  picture_ = std::move(picture);
+}
+
+void Image::OnDestroy() { DropPictureTexture(); }
+
+void Image::DropPictureTexture() {
+  if (!pictureTexture_) return;
+  if (RenderSystem* render = RenderSystem::Find()) render->context().DestroyTexture(pictureTexture_);
+  pictureTexture_ = nullptr;
+}
+
 void Image::DrawBase(RenderContext& context, const RectF& r, float scale, const Color& tint) {
+  if (picture_ && !picture_->empty()) {
+    if (!pictureTexture_) pictureTexture_ = context.CreateTexture(*picture_, true);
+    if (pictureTexture_) {
+      RectF d = r;
+      if (preserveAspect) {
+        float k = std::min(r.w / float(picture_->width), r.h / float(picture_->height));
+        d = {r.x + (r.w - picture_->width * k) * 0.5f, r.y + (r.h - picture_->height * k) * 0.5f,
+             picture_->width * k, picture_->height * k};
+      }
+      float angle = -transform().localEulerAngles().z;
+      context.DrawTexture(*pictureTexture_, nullptr, d, angle, {d.w * 0.5f, d.h * 0.5f}, false, false, tint);
+      return;
+    }
+  }
   if (!sprite_.empty()) {
     if (!asset_) asset_ = &RenderSystem::Current().sprites().Get(sprite_);
     RectF d = r;

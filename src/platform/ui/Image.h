@@ -2,8 +2,10 @@
 // A coloured rectangle (rounded, outlined) or an SVG picture filling the
 // element's rectangle, optionally filled only in part (bars, timers). A picture
 // turns about its centre with its element's z rotation.
+#include <memory>
 #include <string>
 
+#include "platform/render/PixelImage.h"
 #include "platform/ui/Graphic.h"
 
 namespace engine {
@@ -30,14 +32,23 @@ class Image : public Graphic {
 
   const std::string& sprite() const { return sprite_; }
   void SetSprite(const std::string& path);
+  // A picture made at run time (a downloaded avatar), drawn instead of the sprite;
+  // null goes back to the sprite.
+  void SetPicture(std::shared_ptr<const PixelImage> picture);
+  const std::shared_ptr<const PixelImage>& picture() const { return picture_; }
+
+  void OnDestroy() override;
 
   void DrawGraphic(RenderContext& context, const RectF& pixels, float scale) override;
 
  private:
   void DrawBase(RenderContext& context, const RectF& r, float scale, const Color& tint);
   void DrawRadial(RenderContext& context, const RectF& r, float amount, const Color& tint);
+  void DropPictureTexture();
   std::string sprite_;
   SpriteAsset* asset_ = nullptr;
+  std::shared_ptr<const PixelImage> picture_;
+  Texture* pictureTexture_ = nullptr;
 };
 
 }  // namespace engine::ui

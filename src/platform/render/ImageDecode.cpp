@@ -1,0 +1,49 @@
+#include "platform/render/ImageDecode.h"
+
+#include <cstring>
+#include <memory>
+
+#include <stb_image.h>
+
+namespace engine {
+
+ImageFormat SniffImageFormat(std::string_view bytes) {
+  static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() >= sizeof kPng && std::memcmp(bytes.data(), kPng, sizeof kPng) == 0) return ImageFormat::Png;
+  if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xD8 && static_cast<unsigned char>(bytes[2]) == 0xFF)
+    return ImageFormat::Jpeg;
+  return ImageFormat::Unknown;
+}
+
+bool DecodeImage(std::string_view bytes, PixelImage& out, std::string* error, const ImageLimits& limits) {
+  out = PixelImage{};
+  auto fail = [error](std::string why) {
+    if (error) *error = std::move(why);
+    return false;
+  };
+  if (bytes.size() > limits.maxBytes)
+    return fail("the picture has " + std::to_string(bytes.size()) + " bytes, more than " +
+                std::to_string(limits.maxBytes));
+  // stb reads many formats; only the two the game stores are let through to it.
+  if (SniffImageFormat(bytes) == ImageFormat::Unknown) return fail("not a PNG or JPEG picture");
+  if (bytes.size() > size_t(INT32_MAX)) return fail("the picture is too large");
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int length = int(bytes.size());
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(data, length, &w, &h, &channels))
+    return fail(std::string("broken picture: ") + stbi_failure_reason());
+  if (w <= 0 || h <= 0 || w > limits.maxSide || h > limits.maxSide)
+    return fail("the picture is " + std::to_string(w) + "x" + std::to_string(h) + " pixels, more than " +
+                std::to_string(limits.maxSide) + " each way");
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(stbi_load_from_memory(data, length, &w, &h, &channels, 4),
+                                                    stbi_image_free);
+  if (!pixels) return fail(std::string("broken picture: ") + stbi_failure_reason());
+  if (w <= 0 || h <= 0 || w > limits.maxSide || h > limits.maxSide) return fail("broken picture: its size changed");
+  out.width = w;
+  out.height = h;
+  out.rgba.assign(pixels.get(), pixels.get() + size_t(w) * size_t(h) * 4);
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,79 @@
+// Two game processes through one real `tabbymunch-server backend` process: each
+// signs in to the games service, posts its run's values, stores an avatar and
+// reads it back through the picture loop, and reads the boards, where the
+// second game sees the first one's scores.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fixtures/RunProgram.h"
+#include "fixtures/ServerProcess.h"
+
+using testing_support::RunProgram;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+  fs::path path = fs::temp_directory_path() / ("tbm-two-games-" + std::to_string(getpid()));
+  Folder() {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~Folder() { fs::remove_all(path); }
+};
+
+// The lines of the boards screen the game logged, in order.
+std::vector<std::string> BoardLines(const std::string& output) {
+  std::vector<std::string> lines;
+  std::istringstream in(output);
+  const std::string mark = "Boards demo: ";
+  for (std::string line; std::getline(in, line);) {
+    size_t at = line.find(mark);
+    if (at != std::string::npos) lines.push_back(line.substr(at + mark.size()));
+  }
+  return lines;
+}
+
+size_t CountStarting(const std::vector<std::string>& lines, const std::string& prefix) {
+  return size_t(std::count_if(lines.begin(), lines.end(), [&](auto& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+TEST(TwoGamesTest, TwoGamesPostPicturesAndReadEachOthersScoresThroughARealServer) {
+  Folder dir;
+  const std::string config = (dir.path / "config.json").string();
+  std::ofstream(config) << R"({"hashOpsLimit": 1, "hashMemLimit": 8192})";
+  testing_support::BackendProcess server((dir.path / "server").string(), config);
+  ASSERT_FALSE(server.url().empty()) << "the server printed its address";
+
+  std::vector<std::vector<std::string>> boards;
+  for (const char* player : {"first", "second"}) {
+    SCOPED_TRACE(player);
+    auto run = RunProgram(TBM_GAME_BINARY, {"--headless", "--scene", "boards-demo", "--frames", "20000", "--verbose",
+                                            "--seed", player[0] == 'f' ? "1" : "2", "--data-dir",
+                                            (dir.path / player).string(), "--server", server.url()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("Backend running in the game"), std::string::npos) << run.output;
+    for (const char* board : {"topScore", "topLevel", "bossFight"})
+      EXPECT_NE(run.output.find(std::string("Leaderboard '") + board + "': posted"), std::string::npos) << run.output;
+    // The picture it stored came back through the loop, not by its time-out.
+    EXPECT_NE(run.output.find("LoadImage - stop"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("'s picture, 64x64"), std::string::npos) << run.output;
+    boards.push_back(BoardLines(run.output));
+  }
+  // Each board holds the players so far, and each game its own rank.
+  for (size_t game = 0; game < 2; ++game) {
+    const auto& lines = boards[game];
+    EXPECT_EQ(CountStarting(lines, "1.  "), 3u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(CountStarting(lines, "2.  "), game == 0 ? 0u : 3u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(CountStarting(lines, "You: #"), 3u) << ::testing::PrintToString(lines);
+  }
+  EXPECT_EQ(server.Terminate(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// Downloaded pictures: PNG and JPEG read into RGBA; everything else, and
+// anything past the limits, refused with a reason before pixels are decoded.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "fixtures/TestPictures.h"
+#include "platform/render/ImageDecode.h"
+
+using namespace engine;
+using testing_support::JpegBytes;
+using testing_support::PngBytes;
+
+namespace {
+
+TEST(ImageDecodeTest, ReadsPngAndJpegIntoRgba) {
+  PixelImage png;
+  std::string error;
+  ASSERT_TRUE(DecodeImage(PngBytes(7, 3, 200, 40, 10), png, &error)) << error;
+  EXPECT_EQ(png.width, 7);
+  EXPECT_EQ(png.height, 3);
+  ASSERT_EQ(png.rgba.size(), 7u * 3u * 4u);
+  const uint8_t* p = png.At(6, 2);
+  EXPECT_EQ((std::array<int, 4>{p[0], p[1], p[2], p[3]}), (std::array<int, 4>{200, 40, 10, 255}));
+
+  PixelImage jpeg;
+  ASSERT_TRUE(DecodeImage(JpegBytes(16, 16, 30, 120, 220), jpeg, &error)) << error;
+  EXPECT_EQ(jpeg.width, 16);
+  EXPECT_EQ(jpeg.height, 16);
+  const uint8_t* q = jpeg.At(8, 8);
+  EXPECT_NEAR(q[0], 30, 6);
+  EXPECT_NEAR(q[1], 120, 6);
+  EXPECT_NEAR(q[2], 220, 6);
+  EXPECT_EQ(q[3], 255);
+}
+
+TEST(ImageDecodeTest, RefusesWhatIsNotAGoodPngOrJpeg) {
+  const std::string png = PngBytes(64, 64, 1, 2, 3);
+  const std::string jpeg = JpegBytes(64, 64, 1, 2, 3);
+  std::string flipped = png;
+  for (size_t i = 40; i < flipped.size(); ++i) flipped[i] = char(~flipped[i]);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    ImageLimits limits;
+    const char* reason;
+  } cases[] = {
+      {"nothing", "", {}, "not a PNG or JPEG"},
+      {"a GIF", "GIF89a\x01\x00\x01\x00\x00\x00\x00;", {}, "not a PNG or JPEG"},
+      {"text", "<svg xmlns='http://www.w3.org/2000/svg'/>", {}, "not a PNG or JPEG"},
+      {"a PNG cut after its header", png.substr(0, 30), {}, "broken picture"},
+      {"a PNG cut in its pixels", png.substr(0, png.size() - 20), {}, "broken picture"},
+      {"a PNG with its pixels scrambled", flipped, {}, "broken picture"},
+      {"a JPEG cut after its signature", jpeg.substr(0, 4), {}, "broken picture"},
+      {"a PNG wider than allowed", png, {size_t(1) << 20, 63}, "more than 63 each way"},
+      {"a JPEG of more bytes than allowed", jpeg, {jpeg.size() - 1, 4096}, "bytes, more than"},
+  };
+  for (const Case& c : cases) {
+    PixelImage out;
+    out.width = 5;  // left empty on failure
+    std::string error;
+    EXPECT_FALSE(DecodeImage(c.bytes, out, &error, c.limits)) << c.what;
+    EXPECT_TRUE(out.empty()) << c.what;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+TEST(ImageDecodeTest, AHeaderClaimingHugeSizesIsRefusedBeforeDecoding) {
+  // A valid PNG signature and header that announce 60000 × 60000 pixels.
+  std::string png = PngBytes(1, 1, 0, 0, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) png[at + size_t(i)] = char((v >> (24 - 8 * i)) & 0xFF);
+  };
+  put32(16, 60000);
+  put32(20, 60000);
+  PixelImage out;
+  std::string error;
+  EXPECT_FALSE(DecodeImage(png, out, &error));
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
