@@ -94,10 +94,14 @@ void MapScreen::Build(MapController& map) {
     if (i == wayPoints - 1) {
       Picture(content, "Ground", region.tile, {x + half + edge * 0.5f, 0}, {edge + 2, kScreen.y})->preserveAspect = false;
     }
+  }
+  for (int i = 0; i < wayPoints; ++i) {
+    Countries place = CountryOfWayPoint(i);
+    const MapRegion& region = lay.RegionOf(place);
     if (place == shown) continue;
     shown = place;
     if (region.title.empty()) continue;
-    Image* sign = Picture(content, "Sign", "art/map/sign.svg", {x + 20, 700}, {300, 150});
+    Image* sign = Picture(content, "Sign", "art/map/sign.svg", {lay.WayPointAt(i).x + 150, 640}, {300, 150});
     shellscreens::Outlined(sign->transform(), "Title", Texts::Of(region.title), 44, {0, 10}, {260, 80});
   }
 
