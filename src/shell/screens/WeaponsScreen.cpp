@@ -60,6 +60,7 @@ void WeaponsScreen::Build() {
   weaponName = shellscreens::Outlined(root, "WeaponName", "", 60, {0, 150}, {700, 90});
 
   Image* board = CreatePicture(root, "Board", "art/shop/board.svg", {0, -340}, {kBoardWidth, 760});
+  board->preserveAspect = false;  // the board grows with the catalogue
   _boardParent = board->GetComponent<RectTransform>();
   _dragItem = board->gameObject().AddComponent<DragItem>();
   _dragItem->_rectTransform = _boardParent;
