@@ -147,7 +147,7 @@ TEST_F(BoardsTest, TwoPictureRequestsGetOneAnswerToTheSecondAfterTheWaits) {
     name = n;
   });
   EXPECT_TRUE(log.Has("GetImageForServer 2"));
-  ASSERT_TRUE(RunUntil([&] { return second > 0; }, 60 * 80));
+  ASSERT_TRUE(Await([&] { return second > 0; }, 60));
   EXPECT_GE(engine::Time::time() - asked, 5.0 + 2.0 + 2.0);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(name, "Whiskers");
