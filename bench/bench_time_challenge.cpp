@@ -48,7 +48,7 @@ void BM_TimeChallengeFrame(benchmark::State& state) {
   bench::MeasureFrames(state, *engine, [&](int64_t) {
     keepInPlay();
     tap();
-    for (auto& piece : gpm._curvedPiace) flying += piece ? 1 : 0;
+    for (auto& piece : gpm._curvedPiace) flying += piece && piece->gameObject().activeSelf() ? 1 : 0;
   });
   state.counters["pieces_flying"] = double(flying) / double(state.iterations());
   state.counters["objects_before"] = double(objectsBefore);
