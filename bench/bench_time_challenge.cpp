@@ -22,6 +22,8 @@ void BM_TimeChallengeFrame(benchmark::State& state) {
   }
   TimeLevelData::SetLastChallangeItem(last - 1);
   EnterChallenge(ChallengeKind::time);
+  // The game listens to its log (it watches for a first error): lines go through the listeners' path.
+  int listener = Log::AddListener([](LogLevel, const std::string&) {});
   GamePlayManager& gpm = *GamePlayManager::Instance();
   gpm.immortality = true;  // misses and bombs take no lives
   // The challenge stays in play as long as the benchmark runs: the clock and the cut count go back.
@@ -40,6 +42,7 @@ void BM_TimeChallengeFrame(benchmark::State& state) {
     engine->Frame();
   }
   if (!gpm.IsTimeGame() || gpm.IsDecided()) {
+    Log::RemoveListener(listener);
     state.SkipWithError("the time challenge is not in play");
     return;
   }
@@ -48,8 +51,9 @@ void BM_TimeChallengeFrame(benchmark::State& state) {
   bench::MeasureFrames(state, *engine, [&](int64_t) {
     keepInPlay();
     tap();
-    for (auto& piece : gpm._curvedPiace) flying += piece ? 1 : 0;
+    for (auto& piece : gpm._curvedPiace) flying += piece && piece->gameObject().activeSelf() ? 1 : 0;
   });
+  Log::RemoveListener(listener);
   state.counters["pieces_flying"] = double(flying) / double(state.iterations());
   state.counters["objects_before"] = double(objectsBefore);
   state.counters["objects_after"] = double(engine->ObjectCount());

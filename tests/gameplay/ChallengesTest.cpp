@@ -2,6 +2,7 @@
 // real throws and physics, the built-in player where the aim has to follow moving pieces.
 #include <fstream>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "fixtures/GameFixture.h"
@@ -20,7 +21,9 @@
 #include "gameplay/weapons/Weapon.h"
 #include "platform/animation/Animator.h"
 #include "platform/data/Resources.h"
+#include "gameplay/food/PieceHitArea.h"
 #include "platform/physics/PolygonCollider2D.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/storage/StoredSettings.h"
 #include "shell/player/Player.h"
 
@@ -322,6 +325,77 @@ TEST_F(ChallengesTest, TheBitsOfACutFlyingPieceWakeOnceWhereItWasCut) {
   EXPECT_EQ(gpm->catAnimator->currentStateName(), "OpenMouth");
   // All of them reach the cat; the mouth closes on the last.
   ASSERT_TRUE(RunUntil([&] { return gpm->beatenPieces.empty(); }, 60 * 5));
+}
+
+TEST_F(ChallengesTest, AFlyingPieceFliesAgainWholeWithItsNewPictureAndHitArea) {
+  Json catalogue = Json::parse(TimeCatalogue({.bombs = 20, .seconds = 60, .pieces = 99, .speed = 6, .pauseMin = 1, .pauseMax = 1}));
+  for (Json& item : catalogue["_timeChallangeItemDatas"])
+    item["_foodPieceTemplates"].push_back({{"sprite", "art/food/cake_piece.svg"}, {"beatenFoodPieces", Json::array()}});
+  Start({{"LevelsData/TimeLevelData.json", catalogue.dump()}, {"prefabs/time/TimeCurves.json", OneCurveAt(2.0f)}},
+        ChallengeKind::time);
+  gpm->immortality = true;  // bombs hit on the way take no lives
+  // Throws whenever a weapon waits: pieces are cut and bombs go off on the line, the rest fly off.
+  std::set<const CurvedMovePieace*> cut, parked, wereBombs;
+  std::map<bool, int> respawns;  // by bomb or not
+  int respawnsAfterACut = 0, bombsBackAsPieces = 0;
+  for (int frame = 0; frame < 60 * 50 && (respawns[true] == 0 || respawnsAfterACut == 0 || bombsBackAsPieces == 0);
+       ++frame) {
+    if (WeaponWaiting())
+      Tap();
+    else
+      Frames(1);
+    ASSERT_FALSE(gpm->IsDecided());
+    CurvedMovePieace* mover = nullptr;
+    for (auto* list : {&gpm->_curvedPiace, &gpm->_parkedPiace}) {
+      for (auto& m : *list) {
+        if (!m) continue;
+        if (!m->gameObject().activeSelf()) {
+          if (parked.insert(m.Get()).second && m->foodPiece->recreateAsBomb) wereBombs.insert(m.Get());
+        } else if (!m->foodPiece->gameObject().activeSelf()) {
+          cut.insert(m.Get());
+        } else if (parked.erase(m.Get())) {
+          mover = m.Get();
+        }
+      }
+    }
+    if (!mover) continue;
+    SCOPED_TRACE(frame);
+    FoodPiece& piece = *mover->foodPiece;
+    respawns[piece.recreateAsBomb] += 1;
+    respawnsAfterACut += cut.erase(mover) ? 1 : 0;
+    bombsBackAsPieces += wereBombs.erase(mover) && !piece.recreateAsBomb ? 1 : 0;
+    const std::string& picture = piece.GetComponent<SpriteRenderer>()->sprite();
+    EXPECT_TRUE(piece.gameObject().activeSelf());
+    EXPECT_FALSE(piece._allow);
+    EXPECT_NEAR(mover->progressIndex, 0.01f, 0.05f);
+    if (piece.recreateAsBomb) {
+      EXPECT_TRUE(piece.gameObject().CompareTag("Bomb"));
+      EXPECT_EQ(piece.gameObject().layer(), FoodPiece::kBombLayer);
+      EXPECT_EQ(picture, gpm->bombSprite.path);
+    } else {
+      EXPECT_TRUE(piece.gameObject().CompareTag("FoodPiece"));
+      EXPECT_EQ(piece.gameObject().layer(), FoodPiece::kPieceLayer);
+      EXPECT_TRUE(picture == "art/food/pizza_piece.svg" || picture == "art/food/cake_piece.svg") << picture;
+    }
+    EXPECT_EQ(piece.GetComponent<SpriteRenderer>()->color, Color(1, 1, 1, 1));  // a blown-up bomb was cleared
+    // Only the area of the picture shown is on, and it is the one a fresh fit gives.
+    GameObject* fresh = GameObject::Create("Fresh");
+    fresh->AddComponent<SpriteRenderer>()->SetSprite(picture);
+    PolygonCollider2D* expected = FitHitArea(*fresh);
+    ASSERT_NE(expected, nullptr);
+    int on = 0;
+    for (PolygonCollider2D* c : piece.GetComponents<PolygonCollider2D>()) on += c->enabled() ? 1 : 0;
+    EXPECT_EQ(on, 1);
+    ASSERT_TRUE(piece.col);
+    EXPECT_TRUE(piece.col->enabled());
+    ASSERT_EQ(piece.col->pathCount(), expected->pathCount());
+    EXPECT_EQ(piece.col->GetPath(0), expected->GetPath(0));
+    Destroy(fresh);
+  }
+  EXPECT_GT(respawns[true], 0);
+  EXPECT_GT(respawns[false], 1);
+  EXPECT_GT(respawnsAfterACut, 0);
+  EXPECT_GT(bombsBackAsPieces, 0);
 }
 
 }  // namespace

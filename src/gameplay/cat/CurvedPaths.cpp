@@ -59,7 +59,21 @@ void CurvedMovePieace::StartMove(const FoodPieceTemplate& foodTemplate, PathCurv
 
 void CurvedMovePieace::DestroyPiace() {
   moveAllow = false;
+  if (pooled) {
+    gameObject().SetActive(false);
+    return;
+  }
   Destroy(&gameObject());
+}
+
+void CurvedMovePieace::Respawn() {
+  path = nullptr;
+  if (foodPiece) {
+    foodPiece->ReadyForRespawn();
+    foodPiece->transform().SetLocalRotation(Quaternion(1, 0, 0, 0));
+    foodPiece->gameObject().SetActive(true);
+  }
+  gameObject().SetActive(true);
 }
 
 void CurvedMovePieace::Update() {

@@ -65,9 +65,13 @@ class CurvedMovePieace : public engine::Component {
   float progressIndex = 0;
   float speed = 0.1f;
   bool moveAllow = false;
+  // Kept by the level for its next spawn: at the end of its curve it is switched off, not removed.
+  bool pooled = false;
 
   void StartMove(const FoodPieceTemplate& foodTemplate, PathCurved& path, float speed, bool isBomb);
   void DestroyPiace();
+  // Readies a parked piece for a new spawn: whole, a food piece again, unturned, switched on.
+  void Respawn();
 
   void Update() override;
 

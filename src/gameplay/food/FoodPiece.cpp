@@ -20,6 +20,26 @@ SpriteRenderer* FoodPiece::Renderer() { return GetComponent<SpriteRenderer>(); }
 void FoodPiece::RemoveHitArea() {
   ::RemoveHitArea(gameObject());
   col = nullptr;
+  fitted_.clear();
+}
+
+void FoodPiece::RefitHitArea() {
+  SpriteRenderer* r = Renderer();
+  // A picture shown before keeps its area: tracing and splitting it again would only cost.
+  PolygonCollider2D* kept = nullptr;
+  if (r) {
+    for (FittedArea& f : fitted_)
+      if (f.area && f.picture == r->sprite()) kept = f.area.Get();
+  }
+  for (FittedArea& f : fitted_)
+    if (f.area) f.area->SetEnabled(f.area.Get() == kept);
+  if (kept) {
+    col = kept;
+    return;
+  }
+  // The first fit also clears areas the piece came with.
+  col = fitted_.empty() ? FitHitArea(gameObject()) : AddHitArea(gameObject());
+  if (col && r) fitted_.push_back({r->sprite(), col});
 }
 
 void FoodPiece::ShowPicture(const std::string& path) {
@@ -40,7 +60,6 @@ void FoodPiece::OnInstantiate() {
 }
 
 void FoodPiece::OnInstantiate(const FoodPieceTemplate& foodPieceTemplate, bool isBomb) {
-  RemoveHitArea();
   if (recreateAsBomb || isBomb) {
     // Marked as well as pictured: a weapon meeting it blows it up, never cuts it.
     recreateAsBomb = true;
@@ -48,7 +67,7 @@ void FoodPiece::OnInstantiate(const FoodPieceTemplate& foodPieceTemplate, bool i
   } else {
     food = &foodPieceTemplate;
     ShowPicture(food->sprite.path);
-    col = FitHitArea(gameObject());
+    RefitHitArea();
   }
   _allow = false;
 }
@@ -56,17 +75,20 @@ void FoodPiece::OnInstantiate(const FoodPieceTemplate& foodPieceTemplate, bool i
 void FoodPiece::SetAsBomb() {
   GamePlayManager* gm = GamePlayManager::Instance();
   if (gm) ShowPicture(gm->bombSprite.path);
-  RemoveHitArea();
-  col = FitHitArea(gameObject());
+  RefitHitArea();
   gameObject().SetTag("Bomb");
   gameObject().SetName("Bomb");
   gameObject().SetLayer(kBombLayer);
 }
 
 void FoodPiece::SetAsPiece() {
+  RemoveHitArea();
+  ReadyForRespawn();
+}
+
+void FoodPiece::ReadyForRespawn() {
   recreateAsBomb = false;
   if (SpriteRenderer* r = Renderer()) r->color = Color(1, 1, 1, 1);
-  RemoveHitArea();
   gameObject().SetTag("FoodPiece");
   gameObject().SetName("Piece");
   gameObject().SetLayer(kPieceLayer);

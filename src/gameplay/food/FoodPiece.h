@@ -24,6 +24,8 @@ class FoodPiece : public engine::Component {
   void OnInstantiate(const FoodPieceTemplate& foodPieceTemplate, bool isBomb);
   void SetAsBomb();
   void SetAsPiece();
+  // A food piece again (unmarked, uncoloured, its tag and layer), its hit area kept for the next fit.
+  void ReadyForRespawn();
   void OnHit(engine::GameObject& weapon);
   void DeletePiece();
   void SpawnBrokenPieces();
@@ -36,6 +38,14 @@ class FoodPiece : public engine::Component {
 
  private:
   void RemoveHitArea();
+  // Fits the hit area to the current picture, keeping the one already fitted to it.
+  void RefitHitArea();
+  // Hit areas fitted to the pictures this piece has shown; only the current one is on.
+  struct FittedArea {
+    std::string picture;
+    engine::Ref<engine::PolygonCollider2D> area;
+  };
+  std::vector<FittedArea> fitted_;
   void ShowPicture(const std::string& path);
   engine::SpriteRenderer* Renderer();
 };

@@ -18,6 +18,10 @@ void RemoveHitArea(GameObject& object) {
 
 PolygonCollider2D* FitHitArea(GameObject& object) {
   RemoveHitArea(object);
+  return AddHitArea(object);
+}
+
+PolygonCollider2D* AddHitArea(GameObject& object) {
   SpriteRenderer* sprite = object.GetComponent<SpriteRenderer>();
   if (!sprite || !sprite->hasSprite()) return nullptr;
   PolygonCollider2D* col = object.AddComponent<PolygonCollider2D>();

@@ -10,3 +10,5 @@ class PolygonCollider2D;
 // to the object's picture; returns it (null when the object shows no picture).
 engine::PolygonCollider2D* FitHitArea(engine::GameObject& object);
 void RemoveHitArea(engine::GameObject& object);
+// Adds a polygon trigger fitted to the object's picture beside the areas it has.
+engine::PolygonCollider2D* AddHitArea(engine::GameObject& object);

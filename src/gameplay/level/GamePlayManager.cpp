@@ -90,10 +90,14 @@ void GamePlayManager::BackToPlay() { SetState(bossFight || IsBossGame() ? LevelS
 // --- level starts -----------------------------------------------------------
 
 void GamePlayManager::DestroyFlyingPieces() {
-  for (auto& piece : _curvedPiace) {
-    if (piece) piece->DestroyPiace();
+  for (auto* list : {&_curvedPiace, &_parkedPiace}) {
+    for (auto& piece : *list) {
+      if (!piece) continue;
+      piece->pooled = false;
+      piece->DestroyPiace();
+    }
+    list->clear();
   }
-  _curvedPiace.clear();
 }
 
 void GamePlayManager::DestroyChildren() {

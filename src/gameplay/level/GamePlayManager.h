@@ -84,6 +84,8 @@ class GamePlayManager : public SingleInstance<GamePlayManager>, public ThrowSett
   bool gameOverChallange = false;
   engine::RoutineHandle onBombExplosionCo;
   std::vector<engine::Ref<CurvedMovePieace>> _curvedPiace;
+  // Flying pieces that finished their curve, kept for the next spawns.
+  std::vector<engine::Ref<CurvedMovePieace>> _parkedPiace;
   engine::RoutineHandle _timeLevelRoutine, _foodFlyRoutine;
   bool _timerIsActive = false;
   float _time = 0;
@@ -162,6 +164,8 @@ class GamePlayManager : public SingleInstance<GamePlayManager>, public ThrowSett
   void SetState(LevelState state);
   engine::Routine ExplosionRoutine(engine::Ref<engine::GameObject> go);
   void DestroyChildren();
+  // A parked flying piece readied for a new spawn, or a new one from the template.
+  CurvedMovePieace* TakeFlyingPiece();
   void DestroyFlyingPieces();
   void RestartSpawner();
   // Leaving the pause: the clock goes on from the time left, the spawner starts afresh.

@@ -52,15 +52,33 @@ void GamePlayManager::GenerateFood(bool isBomb) {
   PathCurved* path = curves->GetRandomPath();
   if (!kind || !path) return;
   float speed = Random::Range(current._speedMin, current._speedMax) * _timeLevelData->SpeedKoef();
+  // Pieces that finished their curve leave their slot to the new one and wait to fly again.
+  std::erase_if(_curvedPiace, [this](const Ref<CurvedMovePieace>& p) {
+    if (p && p->gameObject().activeSelf()) return false;
+    if (p) _parkedPiace.emplace_back(p);
+    return true;
+  });
+  CurvedMovePieace* mover = TakeFlyingPiece();
+  if (!mover) return;
+  mover->StartMove(*kind, *path, speed, isBomb);
+  _curvedPiace.emplace_back(mover);
+}
+
+CurvedMovePieace* GamePlayManager::TakeFlyingPiece() {
+  while (!_parkedPiace.empty()) {
+    Ref<CurvedMovePieace> parked = _parkedPiace.back();
+    _parkedPiace.pop_back();
+    if (!parked) continue;
+    parked->Respawn();
+    return parked.Get();
+  }
   CurvedMovePieace* mover = Instantiate(_curvedMovePieace)->GetComponent<CurvedMovePieace>();
   if (!mover) {
     Log::Error("The flying piece template has no CurvedMovePieace");
-    return;
+    return nullptr;
   }
-  mover->StartMove(*kind, *path, speed, isBomb);
-  // Pieces that finished their curve leave their slot to the new one.
-  std::erase_if(_curvedPiace, [](const Ref<CurvedMovePieace>& p) { return !p; });
-  _curvedPiace.emplace_back(mover);
+  mover->pooled = true;
+  return mover;
 }
 
 Routine GamePlayManager::FoodFlyInstantiate() {

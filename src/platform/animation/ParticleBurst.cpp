@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "platform/animation/ParticleDrawing.h"
 #include "platform/core/Engine.h"
@@ -104,9 +106,30 @@ glm::vec4 ParticleTemplate::ColorAt(float share) const {
   return colorOverLife.back().color;
 }
 
+namespace {
+// Templates an engine has read, by path: an effect made again reads its file once.
+struct ReadTemplates {
+  std::mutex mutex;
+  std::map<std::string, ParticleTemplate, std::less<>> byPath;
+};
+}  // namespace
+
 void ParticleBurst::Awake() {
-  if (!templateFile.empty())
-    if (auto t = ParticleTemplate::Load(templateFile.path)) settings = *t;
+  if (templateFile.empty()) return;
+  auto& read = Engine::Current().instances().Own<ReadTemplates>([] { return std::make_unique<ReadTemplates>(); });
+  {
+    std::lock_guard lock(read.mutex);
+    if (auto it = read.byPath.find(templateFile.path); it != read.byPath.end()) {
+      settings = it->second;
+      return;
+    }
+  }
+  // A file that cannot be read is not kept: it is tried (and reported) again next time.
+  if (auto t = ParticleTemplate::Load(templateFile.path)) {
+    settings = *t;
+    std::lock_guard lock(read.mutex);
+    read.byPath.emplace(templateFile.path, *t);
+  }
 }
 
 void ParticleBurst::OnEnable() {

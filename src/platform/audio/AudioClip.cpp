@@ -10,6 +10,7 @@
 #include <stb_vorbis.h>
 
 #include "platform/core/Application.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 namespace engine {
@@ -20,6 +21,17 @@ std::mutex g_mutex;
 std::map<std::string, std::weak_ptr<AudioClip>>& Cache() {
   static std::map<std::string, std::weak_ptr<AudioClip>> cache;
   return cache;
+}
+
+// Clips an engine has loaded, by the path asked for, kept while it runs: an effect
+// made again and again (a weapon's sound) finds its clip without touching the disk.
+struct KeptClips {
+  std::mutex mutex;
+  std::map<std::string, std::shared_ptr<AudioClip>, std::less<>> byPath;
+};
+KeptClips* Kept() {
+  if (!Engine::HasCurrent()) return nullptr;
+  return &Engine::Current().instances().Own<KeptClips>([] { return std::make_unique<KeptClips>(); });
 }
 
 std::string Lower(std::string s) {
@@ -72,6 +84,11 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     Log::Error("Audio clip: no path given");
     return nullptr;
   }
+  KeptClips* kept = Kept();
+  if (kept) {
+    std::lock_guard lock(kept->mutex);
+    if (auto it = kept->byPath.find(path); it != kept->byPath.end()) return it->second;
+  }
   fs::path full = fs::path(path).is_absolute() ? fs::path(path) : fs::path(Application::assetsPath()) / path;
   std::string key = full.lexically_normal().string();
   {
@@ -89,12 +106,22 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     std::lock_guard lock(g_mutex);
     Cache()[key] = clip;
   }
+  if (clip && kept) {
+    std::lock_guard lock(kept->mutex);
+    kept->byPath.emplace(path, clip);
+  }
   return clip;
 }
 
 void AudioClip::ForgetLoaded() {
-  std::lock_guard lock(g_mutex);
-  Cache().clear();
+  {
+    std::lock_guard lock(g_mutex);
+    Cache().clear();
+  }
+  if (KeptClips* kept = Kept()) {
+    std::lock_guard lock(kept->mutex);
+    kept->byPath.clear();
+  }
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/core/Log.h"
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -11,13 +12,26 @@ struct LogState {
   std::mutex mutex;
   LogLevel consoleLevel = LogLevel::Info;
   FILE* file = nullptr;
-  std::vector<std::pair<int, Log::Listener>> listeners;
+  std::vector<std::pair<int, std::shared_ptr<const Log::Listener>>> listeners;
   int nextId = 1;
 };
 LogState& State() {
   static LogState state;
   return state;
 }
+// What one line hands its listeners, kept per thread and per nesting depth (a
+// listener may log) so that a line costs no heap once the game is warm.
+struct Scratch {
+  std::vector<std::shared_ptr<const Log::Listener>> listeners;
+  std::string line;
+};
+thread_local std::vector<std::unique_ptr<Scratch>> t_scratch;
+thread_local size_t t_depth = 0;
+
+struct Nested {
+  Nested() { ++t_depth; }
+  ~Nested() { --t_depth; }
+};
 }  // namespace
 
 const char* LogLevelName(LogLevel level) {
@@ -32,7 +46,8 @@ const char* LogLevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view text) {
   LogState& s = State();
-  std::vector<Listener> listeners;
+  if (t_scratch.size() <= t_depth) t_scratch.push_back(std::make_unique<Scratch>());
+  Scratch& scratch = *t_scratch[t_depth];
   {
     std::lock_guard lock(s.mutex);
     if (level >= s.consoleLevel) {
@@ -43,12 +58,16 @@ void Log::Write(LogLevel level, std::string_view text) {
       std::fflush(s.file);
     }
     if (s.listeners.empty()) return;
-    listeners.reserve(s.listeners.size());
-    for (auto& [id, l] : s.listeners) listeners.push_back(l);
+    scratch.listeners.clear();
+    for (auto& [id, l] : s.listeners) scratch.listeners.push_back(l);
   }
   // Listeners run outside the lock so they may log themselves.
-  std::string line(text);
-  for (auto& l : listeners) l(level, line);
+  scratch.line.assign(text);
+  {
+    Nested nested;
+    for (auto& l : scratch.listeners) (*l)(level, scratch.line);
+  }
+  scratch.listeners.clear();  // a removed listener goes now, not at the next line
 }
 
 void Log::SetConsoleLevel(LogLevel level) {
@@ -72,7 +91,7 @@ int Log::AddListener(Listener listener) {
   LogState& s = State();
   std::lock_guard lock(s.mutex);
   int id = s.nextId++;
-  s.listeners.emplace_back(id, std::move(listener));
+  s.listeners.emplace_back(id, std::make_shared<const Listener>(std::move(listener)));
   return id;
 }
 
