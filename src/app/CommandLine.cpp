@@ -26,6 +26,8 @@ std::string UsageText() {
          "  --level N        start simple level N (in the Main scene)\n"
          "  --now \"YYYY-MM-DD HH:MM\"  the local date and time the game starts at\n"
          "  --autoplay       a built-in player plays the level and reports how it went\n"
+         "  --autothrow      a built-in player plays every level and challenge the game starts,\n"
+         "                   while the menus stay yours (with --skill)\n"
          "  --skill K        the built-in player's skill from 0 to 1 (default 1; 0.5 is a casual\n"
          "                   player: 250 ms reaction delay, taps off by 60 ms)\n"
          "  --challenge boss|time  start the current boss or time challenge (in the Main scene)\n"
@@ -69,6 +71,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       o.server = v;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--autothrow") {
+      o.autothrow = true;
     } else if (a == "--skill") {
       if (!value(v)) return r;
       float k = 0;

@@ -21,6 +21,7 @@ struct CommandLine {
   std::string server;    // a shared backend ("http://host:port"); empty: the configured or embedded one
   std::optional<int> level;  // start this simple level at once
   bool autoplay = false;     // a built-in player plays
+  bool autothrow = false;    // a built-in player plays every level the game starts; the run goes on
   float skill = 1;           // the built-in player's skill, 0..1 (1: sharpest; 0.5: a casual player)
   std::string challenge;     // "boss" or "time": start the current challenge of that kind
   std::optional<int> challengeIndex;  // with --challenge: this one (1 = the first) becomes current

@@ -8,6 +8,7 @@
 #include "app/EmbeddedBackend.h"
 #include "app/EmbeddedRooms.h"
 #include "app/Registration.h"
+#include "gameplay/autoplay/AutoThrower.h"
 #include "gameplay/level/LevelEntry.h"
 #include "online/backend/OnlineServer.h"
 #include "platform/Engine.h"
@@ -89,6 +90,11 @@ int main(int argc, char** argv) {
     int listener = engine::Log::AddListener([&firstError](engine::LogLevel level, const std::string& text) {
       if (level == engine::LogLevel::Error && firstError.empty()) firstError = text;
     });
+    if (cl.autothrow) {
+      engine::GameObject* thrower = engine::GameObject::Create("AutoThrower");
+      engine::DontDestroyOnLoad(*thrower);
+      thrower->AddComponent<AutoThrower>()->skill = cl.skill;
+    }
     bool built = engine::SceneRegistry::Load(cl.scene);
     engine::Log::RemoveListener(listener);
     if (!built) {

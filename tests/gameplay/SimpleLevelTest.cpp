@@ -3,6 +3,7 @@
 
 #include "fixtures/GameFixture.h"
 #include "gameplay/autoplay/AutoPlayer.h"
+#include "gameplay/autoplay/AutoThrower.h"
 #include "gameplay/boss/Boss.h"
 #include "gameplay/catalogue/CacheManager.h"
 #include "gameplay/food/Food.h"
@@ -322,6 +323,27 @@ TEST_F(SimpleLevelTest, APressOnTheTapPanelThrowsAndNothingThrowsWhileItIsOff) {
   engine().input().Release({540, 1500});
   Frames(1);
   EXPECT_TRUE(fired());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SimpleLevelTest, TheThrowerPlaysEveryLevelTheGameStartsAndTheRunGoesOn) {
+  LoadMain();
+  engine::GameObject* host = engine::GameObject::Create("AutoThrower");
+  host->AddComponent<AutoThrower>();
+  for (int level : {1, 2}) {
+    SCOPED_TRACE(level);
+    ASSERT_TRUE(EnterLevel(level));
+    GamePlayManager* manager = GamePlayManager::Instance();
+    ASSERT_TRUE(RunUntil([&] { return manager->IsDecided(); }, 60 * 120));
+    EXPECT_EQ(manager->state(), LevelState::won);
+    EXPECT_EQ(TBM::Player::Instance().bossFight, level);
+    Frames(60 * 5);
+    EXPECT_FALSE(engine::Engine::Current().quitRequested()) << "the run goes on to the next level";
+    EXPECT_EQ(host->GetComponents<AutoPlayer>().size(), 1u);
+  }
 }
 
 }  // namespace

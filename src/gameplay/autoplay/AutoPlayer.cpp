@@ -228,6 +228,7 @@ void AutoPlayer::Update() {
     std::printf("autoplay: %s %s score %d gold %d lives %d frames %lld\n", what_.c_str(), won ? "won" : "lost",
                 p.score, p.gold, p.lifeCount, static_cast<long long>(Time::frameCount() - startFrame_));
     std::fflush(stdout);
+    if (!endsRun) return;
     // In a window the end screen stays up a moment for whoever watches.
     if (engine::Engine::Current().options().headless) Application::Quit();
     else StartRoutine(QuitSoon());

@@ -28,6 +28,8 @@ class AutoPlayer : public engine::Component {
 
   // 1: as sharp as the game allows; 0.5: a casual player. Set before Start.
   float skill = 1;
+  // False: the run goes on after the level is decided (the player at every level, AutoThrower).
+  bool endsRun = true;
   static constexpr float kDelayAtSkill0 = 0.5f;         // seconds of reaction delay at skill 0
   static constexpr float kTimingErrorAtSkill0 = 0.12f;  // seconds, one standard deviation, at skill 0
   static float ReactionDelay(float skill);
