@@ -309,6 +309,7 @@ struct RenderSystem::Impl {
   int nextPassId = 1;
   std::function<bool(const void*)> eventHook;
   bool drewOnce = false;
+  bool vsyncOn = false;  // renderers start without it
   bool focused = true;  // until the window manager says otherwise
   bool minimised = false;
 
@@ -423,6 +424,7 @@ bool RenderSystem::OpenWindow(const std::string& title, std::string* error, Wind
   impl_->DestroyRenderer();
   impl_->window = window;
   impl_->windowRenderer = renderer;
+  impl_->vsyncOn = false;
   impl_->presenter = std::move(presenter);
   if (impl_->presenter) {
     impl_->soft = std::make_unique<SoftFrame>(kDesignWidth, kDesignHeight);
@@ -454,8 +456,9 @@ void RenderSystem::ApplyQuality(const RenderQuality& quality) {
 }
 
 void RenderSystem::ApplyVSync() {
-  if (!impl_->windowRenderer) return;
-  if (SDL_RenderSetVSync(impl_->windowRenderer, quality_.vsync ? 1 : 0) != 0)
+  if (!impl_->windowRenderer || impl_->vsyncOn == quality_.vsync) return;
+  if (SDL_RenderSetVSync(impl_->windowRenderer, quality_.vsync ? 1 : 0) == 0) impl_->vsyncOn = quality_.vsync;
+  else
     Log::Warning(Format("The window cannot turn vsync {0}: {1}", quality_.vsync ? "on" : "off", SDL_GetError()));
 }
 
