@@ -49,6 +49,7 @@
 #include "services/analytics/AnalytincManager.h"
 #include "services/screens/RewardedVideoScreen.h"
 #include "services/screenshot/ScreenShotManager.h"
+#include "shell/player/QualityManager.h"
 #include "shell/player/SettingsManager.h"
 #include "shell/scenes/QuitOnEscapeOrBack.h"
 #include "shell/scenes/SceneManagerTool.h"
@@ -190,4 +191,5 @@ void RegisterComponents() {
   ComponentRegistry::Register<LocalNotify>("LocalNotify");
   ComponentRegistry::Register<LocalNotificationManager>("LocalNotificationManager");
   ComponentRegistry::Register<PushNotifications>("PushNotifications");
+  ComponentRegistry::Register<QualityManager>("QualityManager");
 }

@@ -72,6 +72,7 @@ void LeaderBoardController::Awake() {
   }
   backend.post = MainThreadQueue();
   _client = std::make_unique<BackendClient>(std::move(backend));
+  _messages = std::make_unique<CloudMessageListener>(*_client);
   Provided<LeaderBoards>::Provide(*this, this);
 }
 
@@ -84,6 +85,7 @@ engine::Routine LeaderBoardController::StartLater() {
 
 void LeaderBoardController::OnDestroy() {
   Provided<LeaderBoards>::Withdraw(*this);
+  _messages.reset();
   _client.reset();  // pending completions arrive as Cancelled and find no controller
 }
 

@@ -11,6 +11,7 @@
 
 #include "foundation/SingleInstance.h"
 #include "online/leaderboards/LeaderBoards.h"
+#include "online/messages/CloudMessageListener.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/render/PixelImage.h"
 
@@ -65,6 +66,8 @@ class LeaderBoardController
   void LoadPlayerPicture(std::function<void()> done);
 
   std::unique_ptr<engine::BackendClient> _client;
+  // The only backend session the game signs in yet: its messages are the game's cloud messages.
+  std::unique_ptr<CloudMessageListener> _messages;
   bool _loadImageRunning = false;
   std::vector<std::function<void(bool)>> _signInWaiting;  // answered by the sign-in in flight
   std::string _userName;  // the games-service name of the local player

@@ -27,6 +27,7 @@ struct RenderContext::Impl {
   int64_t frame = 0;
   View view;
   float ppu = float(RenderSystem::kDesignHeight) / (2.0f * 9.6f);
+  bool linearFiltering = true;  // the quality preset's texture filter
   std::vector<RectF> clips;
   std::vector<SDL_Vertex> vertices;  // scratch, kept between frames
   std::vector<int> indices;
@@ -259,7 +260,8 @@ void RenderContext::PopClip() {
 Texture* RenderContext::CreateTexture(const PixelImage& image, bool smooth) {
   if (image.empty()) return nullptr;
   if (impl_->soft)
-    return new Texture{new SoftTexture(SoftTarget::MakeTexture(image, smooth)), image.width, image.height};
+    return new Texture{new SoftTexture(SoftTarget::MakeTexture(image, smooth && impl_->linearFiltering)),
+                       image.width, image.height};
   if (!impl_->renderer) return nullptr;
   SDL_Texture* tex =
       SDL_CreateTexture(impl_->renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
@@ -269,7 +271,7 @@ Texture* RenderContext::CreateTexture(const PixelImage& image, bool smooth) {
   }
   SDL_UpdateTexture(tex, nullptr, image.rgba.data(), image.width * 4);
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+  SDL_SetTextureScaleMode(tex, impl_->linearFiltering ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   return new Texture{tex, image.width, image.height};
 }
 
@@ -307,6 +309,7 @@ struct RenderSystem::Impl {
   int nextPassId = 1;
   std::function<bool(const void*)> eventHook;
   bool drewOnce = false;
+  bool vsyncOn = false;  // renderers start without it
   bool focused = true;  // until the window manager says otherwise
   bool minimised = false;
 
@@ -365,7 +368,7 @@ bool RenderSystem::OpenWindow(const std::string& title, std::string* error, Wind
     return false;
   }
   impl_->videoStarted = true;
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, quality_.linearFiltering ? "1" : "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   // Made hidden and shown once it has its size for this desktop.
   auto makeWindow = [&]() {
@@ -421,6 +424,7 @@ bool RenderSystem::OpenWindow(const std::string& title, std::string* error, Wind
   impl_->DestroyRenderer();
   impl_->window = window;
   impl_->windowRenderer = renderer;
+  impl_->vsyncOn = false;
   impl_->presenter = std::move(presenter);
   if (impl_->presenter) {
     impl_->soft = std::make_unique<SoftFrame>(kDesignWidth, kDesignHeight);
@@ -429,6 +433,8 @@ bool RenderSystem::OpenWindow(const std::string& title, std::string* error, Wind
     impl_->contextImpl.renderer = renderer;
   }
   impl_->presentWanted = true;
+  impl_->contextImpl.linearFiltering = quality_.linearFiltering;
+  ApplyVSync();
   SDL_RenderSetLogicalSize(renderer, kDesignWidth, kDesignHeight);
   impl_->sprites = std::make_unique<SpriteCache>(*impl_->context);
   impl_->fonts = std::make_unique<FontLibrary>(*impl_->context);
@@ -438,6 +444,22 @@ bool RenderSystem::OpenWindow(const std::string& title, std::string* error, Wind
   WatchWindow(window);
   ShowWindowFitted(window);
   return true;
+}
+
+void RenderSystem::ApplyQuality(const RenderQuality& quality) {
+  bool refilter = quality.linearFiltering != quality_.linearFiltering;
+  quality_ = quality;
+  impl_->contextImpl.linearFiltering = quality.linearFiltering;
+  if (refilter && impl_->sprites) impl_->sprites->DropTextures();  // remade with the new filter when next drawn
+  ApplyVSync();
+  RequestPresent();
+}
+
+void RenderSystem::ApplyVSync() {
+  if (!impl_->windowRenderer || impl_->vsyncOn == quality_.vsync) return;
+  if (SDL_RenderSetVSync(impl_->windowRenderer, quality_.vsync ? 1 : 0) == 0) impl_->vsyncOn = quality_.vsync;
+  else
+    Log::Warning(Format("The window cannot turn vsync {0}: {1}", quality_.vsync ? "on" : "off", SDL_GetError()));
 }
 
 bool RenderSystem::minimised() const { return impl_ && impl_->minimised; }

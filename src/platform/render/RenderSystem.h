@@ -37,6 +37,14 @@ class Drawable {
   bool registered_ = false;
 };
 
+// What the quality preset sets: linear or nearest texture filtering, and whether the
+// window waits for the display's refresh (headless runs only keep it).
+struct RenderQuality {
+  bool linearFiltering = true;
+  bool vsync = false;
+  bool operator==(const RenderQuality&) const = default;
+};
+
 class RenderSystem : public EngineSystem {
  public:
   static constexpr int kDesignWidth = 1080;
@@ -77,6 +85,11 @@ class RenderSystem : public EngineSystem {
   // the application. Waits up to `waitSeconds` for a first event. False once the
   // window was closed (by the player or from outside).
   bool PumpEvents(double waitSeconds = 0);
+
+  // Textures made from now on are filtered as `quality` says (cached sprites are
+  // remade); the window's renderer switches its vsync at once.
+  void ApplyQuality(const RenderQuality& quality);
+  const RenderQuality& quality() const { return quality_; }
 
   void Render() override;
   // Draws the current state right away (tests, captures outside the frame).
@@ -120,6 +133,8 @@ class RenderSystem : public EngineSystem {
 
  private:
   bool headlessDrawing_ = true;
+  RenderQuality quality_;
+  void ApplyVSync();
   struct Impl;
   void DrawFrame();
   void RunOverlayPasses();

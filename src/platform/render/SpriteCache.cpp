@@ -31,6 +31,16 @@ void SpriteCache::Clear() {
   placeholder_ = nullptr;
 }
 
+void SpriteCache::DropTextures() {
+  for (auto& [path, asset] : assets_) {
+    for (auto& b : asset->buckets) context_.DestroyTexture(b.texture);
+    asset->buckets.clear();
+  }
+  bytes_ = 0;
+  if (placeholder_) context_.DestroyTexture(placeholder_);
+  placeholder_ = nullptr;
+}
+
 int SpriteCache::BucketFor(float scale) {
   if (!(scale > 0) || !std::isfinite(scale)) return 0;
   int k = int(std::ceil(std::log2(scale) * 4.0f - 1e-3f));

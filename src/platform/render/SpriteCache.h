@@ -50,6 +50,9 @@ class SpriteCache {
   bool Rasterise(const std::string& path, float scale, PixelImage& out);
 
   void Clear();
+  // Destroys every texture but keeps the pictures (and the assets callers hold):
+  // each is rasterised again when next drawn.
+  void DropTextures();
 
   // The textures' bytes at most (4 per pixel), unless the current frame needs more.
   static constexpr size_t kDefaultByteBudget = size_t(64) << 20;
