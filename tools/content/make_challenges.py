@@ -6,27 +6,9 @@ Difficulty rises through each catalogue; each challenge is meant to be won by th
 built-in player on most seeds (`tabbymunch --headless --autoplay --challenge time
 --index N --seed S`). Run: python3 tools/content/make_challenges.py
 """
-import json
-import os
+from make_content import kind, write
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "assets")
 KINDS = ["pizza", "sausage", "sushi", "cake", "watermelon", "cookie"]
-
-
-def write(path, data):
-    full = os.path.join(ROOT, path + ".json")
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-
-def kind(name):
-    return {
-        "sprite": "art/food/%s_piece.svg" % name,
-        "shadow": "art/food/%s_shadow.svg" % name,
-        "beatenFoodPieces": ["prefabs/bits/%s_bit_%d" % (name, i) for i in (1, 2, 3)],
-    }
 
 
 # Boss pairs: teapot 300 health (3 hits), pan 400 (4 hits).
