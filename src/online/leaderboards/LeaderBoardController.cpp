@@ -216,9 +216,12 @@ void LeaderBoardController::RestartLoadImage() {
 void LeaderBoardController::ReadIdentity() {
   if (!Authenticated()) return;
   Ref<LeaderBoardController> self(this);
-  _client->GetGamesPlayer([self](BackendResult r, std::string name, std::string imageUrl) {
+  // Answers may come back out of order: only the latest read's counts, so an
+  // older answer (before the picture was set) cannot blank the address again.
+  const uint64_t read = ++_identityReadsAsked;
+  _client->GetGamesPlayer([self, read](BackendResult r, std::string name, std::string imageUrl) {
     LeaderBoardController* c = self.Get();
-    if (!c || !r.ok()) return;
+    if (!c || !r.ok() || read != c->_identityReadsAsked) return;
     c->_userName = std::move(name);
     c->_imageUrl = std::move(imageUrl);
   });

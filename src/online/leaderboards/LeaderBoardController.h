@@ -74,5 +74,6 @@ class LeaderBoardController
   std::string _imageUrl;  // the games-service picture address
   Texture _playerPicture;
   uint64_t _pictureReadsAsked = 0;
+  uint64_t _identityReadsAsked = 0;  // games-service identity reads asked; only the latest answer counts
   uint64_t _pictureReadsDone = 0;
 };
