@@ -151,7 +151,7 @@ void GamePlayManager::SettleThrow(Weapon& weapon) {
   if (Shooter* s = Shooter::Instance()) s->CreateNewWeapon();
   if (!IsDecided()) player().score = Tools::Utils::AddSaturated(player().score, Weapon::GetReceivedPoints(piecesOnKnife));
   CalculateProgressPercent();
-  Destroy(&weapon.gameObject());
+  Shooter::Retire(weapon);
   LevelEvents::Of().updateUI.Raise();
   piecesOnKnife = 0;
 }
