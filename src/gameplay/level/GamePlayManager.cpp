@@ -16,6 +16,7 @@
 #include "gameplay/weapons/Shooter.h"
 #include "gameplay/weapons/Weapon.h"
 #include "platform/animation/Animator.h"
+#include "platform/animation/ParticleBurst.h"
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/data/Prefab.h"
@@ -233,11 +234,7 @@ void GamePlayManager::OnBombExplosion(GameObject& go) {
 }
 
 Routine GamePlayManager::ExplosionRoutine(Ref<GameObject> go) {
-  if (catBomb && go) {
-    // The effect keeps its own rotation.
-    Vector3 at = go->transform().position();
-    Instantiate(catBomb)->transform().SetPosition(at);
-  }
+  if (catBomb && go) PlayCatBomb(go->transform().position());
   if (go) {
     if (IsSimpleGame()) {
       if (Transform* holder = go->transform().parent()) holder->gameObject().SetActive(false);
@@ -263,6 +260,27 @@ Routine GamePlayManager::ExplosionRoutine(Ref<GameObject> go) {
   if (shootPanel) shootPanel->SetActive(true);
   co_await WaitForSeconds(1.5f);
   gameOver = false;
+}
+
+void GamePlayManager::PlayCatBomb(const Vector3& at) {
+  // The effect keeps its own rotation and starts where it is made, then moves to the bomb.
+  ParticleBurst* kept = _catBombEffect ? _catBombEffect->GetComponent<ParticleBurst>() : nullptr;
+  if (!kept || kept->isPlaying() || _catBombEffect->IsDestroyPending()) {
+    GameObject* made = Instantiate(catBomb);
+    Vector3 madeAt = made->transform().position();
+    made->transform().SetPosition(at);
+    if (kept && !_catBombEffect->IsDestroyPending()) return;  // a one-off beside the kept one
+    ParticleBurst* burst = made->GetComponent<ParticleBurst>();
+    if (!burst) return;
+    burst->destroyWhenDone = false;  // kept, idle between blasts
+    _catBombEffect = made;
+    _catBombMadeAt = madeAt;
+    return;
+  }
+  _catBombEffect->SetActive(false);
+  _catBombEffect->transform().SetPosition(_catBombMadeAt);
+  _catBombEffect->SetActive(true);  // plays on enable
+  _catBombEffect->transform().SetPosition(at);
 }
 
 void GamePlayManager::DeleteAllBeatenPieces() {
