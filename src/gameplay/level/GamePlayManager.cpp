@@ -20,6 +20,7 @@
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/data/Prefab.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "services/analytics/Analytics.h"
@@ -283,6 +284,40 @@ void GamePlayManager::PlayCatBomb(const Vector3& at) {
   _catBombEffect->transform().SetPosition(at);
 }
 
+void GamePlayManager::KeepFlyingBit(GameObject& bit) {
+  BeatenFoodPiece* b = bit.GetComponent<BeatenFoodPiece>();
+  if (!b || !b->madeFrom || bit.IsDestroyPending()) {
+    Destroy(&bit);
+    return;
+  }
+  b->StopAllRoutines();
+  b->woveToCat = false;
+  bit.SetActive(false);
+  for (const Ref<GameObject>& kept : _spareFlyingBits)
+    if (kept.Get() == &bit) return;
+  _spareFlyingBits.emplace_back(&bit);
+}
+
+GameObject* GamePlayManager::TakeFlyingBit(const PrefabRef& from) {
+  for (size_t i = 0; i < _spareFlyingBits.size(); ++i) {
+    GameObject* bit = _spareFlyingBits[i].Get();
+    BeatenFoodPiece* b = bit && !bit->IsDestroyPending() ? bit->GetComponent<BeatenFoodPiece>() : nullptr;
+    if (bit && !b) continue;
+    if (b && !(b->madeFrom == from)) continue;
+    _spareFlyingBits[i] = _spareFlyingBits.back();
+    _spareFlyingBits.pop_back();
+    --i;
+    if (!b) continue;
+    // Still, as one just made: the wake-up kick alone sets it moving.
+    if (b->pieceBody) {
+      b->pieceBody->SetVelocity({0, 0});
+      b->pieceBody->SetAngularVelocity(0);
+    }
+    return bit;
+  }
+  return nullptr;
+}
+
 void GamePlayManager::DeleteAllBeatenPieces() {
   CacheManager* cache = CacheManager::Instance();
   for (auto& bit : beatenPieces) {
@@ -290,7 +325,7 @@ void GamePlayManager::DeleteAllBeatenPieces() {
     if (cache && cache->beatenPiecesParent) bit->transform().SetParent(cache->beatenPiecesParent.Get(), true);
     bit->SetActive(false);
     BeatenFoodPiece* b = bit->GetComponent<BeatenFoodPiece>();
-    if (b && b->madeForFlyingPiece) Destroy(bit.Get());
+    if (b && b->madeForFlyingPiece) KeepFlyingBit(*bit);
   }
   beatenPieces.clear();
 }

@@ -64,6 +64,10 @@ class GamePlayManager : public SingleInstance<GamePlayManager>, public ThrowSett
   // --- state ---
   const LevelData* level = nullptr;
   std::vector<engine::Ref<engine::GameObject>> beatenPieces;
+  // Bits made for cut flying pieces, kept switched off once done and handed out again by prefab.
+  void KeepFlyingBit(engine::GameObject& bit);
+  engine::GameObject* TakeFlyingBit(const engine::PrefabRef& from);
+  std::vector<engine::Ref<engine::GameObject>> _spareFlyingBits;
   engine::Ref<engine::GameObject> food;
   engine::Ref<engine::GameObject> food1;
   std::vector<engine::Ref<engine::GameObject>> pieceOfCurrentFood;
