@@ -40,6 +40,19 @@ class WeaponContactTest : public GameTest {
     gpm->foodTweener->SetEnabled(false);  // hold the boss still
     Frames(2);
   }
+  // A weapon stuck under the boss, right in the path of the next one.
+  GameObject* StuckInThePath(Boss& boss) {
+    float x = Shooter::Instance()->transform().position().x;
+    GameObject* blocker = Make("prefabs/weapons/knife", {x, -1.2f, 0});
+    Frames(1);
+    blocker->transform().SetParent(&boss.transform(), true);
+    Weapon& stuck = *blocker->GetComponent<Weapon>();
+    stuck.isFired = true;
+    stuck.OnHitInTheBoss();
+    stuck.state = Weapon::WeaponState::inBoss;
+    Frames(2);
+    return blocker;
+  }
   GamePlayManager* gpm = nullptr;
 };
 
@@ -93,16 +106,7 @@ TEST_F(WeaponContactTest, ARicochetOffAStuckWeaponCostsALifeHalfASecondLaterAndS
   ToBossStage();
   TBM::Player::Instance().lifeCount = 3;
   Boss& boss = *gpm->food->GetComponent<Boss>();
-  // A weapon stuck under the boss, right in the path of the next one.
-  float x = Shooter::Instance()->transform().position().x;
-  GameObject* blocker = Make("prefabs/weapons/knife", {x, -1.2f, 0});
-  Frames(1);
-  blocker->transform().SetParent(&boss.transform(), true);
-  Weapon& stuck = *blocker->GetComponent<Weapon>();
-  stuck.isFired = true;
-  stuck.OnHitInTheBoss();
-  stuck.state = Weapon::WeaponState::inBoss;
-  Frames(2);
+  StuckInThePath(boss);
 
   Ref<GameObject> thrown = Shooter::Instance()->weapon;
   Shooter::Instance()->Shoot();
@@ -123,15 +127,7 @@ TEST_F(WeaponContactTest, ABouncedWeaponTakenBackWaitsAsFreshAndFliesStraightInt
   TBM::Player::Instance().lifeCount = 3;
   Boss& boss = *gpm->food->GetComponent<Boss>();
   Shooter& shooter = *Shooter::Instance();
-  float x = shooter.transform().position().x;
-  GameObject* blocker = Make("prefabs/weapons/knife", {x, -1.2f, 0});
-  Frames(1);
-  blocker->transform().SetParent(&boss.transform(), true);
-  Weapon& stuck = *blocker->GetComponent<Weapon>();
-  stuck.isFired = true;
-  stuck.OnHitInTheBoss();
-  stuck.state = Weapon::WeaponState::inBoss;
-  Frames(2);
+  GameObject* blocker = StuckInThePath(boss);
 
   // The first weapon bounces off, shrinks with its colliders off and is kept.
   Ref<GameObject> first = shooter.weapon;
