@@ -2,10 +2,10 @@
 // real throws and physics, the built-in player where the aim has to follow moving pieces.
 #include <fstream>
 #include <map>
-#include <set>
 #include <nlohmann/json.hpp>
 
 #include "fixtures/GameFixture.h"
+#include "gameplay/cat/BeatenFoodPiece.h"
 #include "gameplay/autoplay/AutoPlayer.h"
 #include "gameplay/boss/Boss.h"
 #include "gameplay/cat/CurvedPaths.h"
@@ -304,27 +304,40 @@ TEST_F(ChallengesTest, TheBitsOfACutFlyingPieceWakeOnceWhereItWasCut) {
          {"prefabs/time/TimeCurves.json", OneCurveAt(2.0f)}},
         ChallengeKind::time);
   const float x = Shooter::Instance()->transform().position().x;
-  FoodPiece& piece = *Flying(false).front();
-  ASSERT_TRUE(RunUntil([&] { return piece.transform().position().x > x - 0.3f; }, 60 * 12));
-  // Every piece of the first group is cut by the one throw; the bits of all of them fly.
-  Tap();
-  ASSERT_TRUE(RunUntil([&] { return !piece.gameObject().activeSelf(); }, 30));
-  Vector3 cutAt = piece.transform().position();
-  size_t cut = size_t(gpm->_foodCount);
-  ASSERT_GE(cut, 1u);
-  std::map<const GameObject*, int> seen;
-  for (auto& bit : gpm->beatenPieces) seen[bit.Get()] += 1;
-  EXPECT_EQ(gpm->beatenPieces.size(), cut * 3);  // three bits for each cut piece, each once
-  for (auto& [bit, times] : seen) {
-    EXPECT_EQ(times, 1);
-    ASSERT_NE(bit, nullptr);
-    EXPECT_LT(std::fabs(bit->transform().position().y - cutAt.y), 1.0f);  // where the piece was
-    EXPECT_EQ(bit->transform().parent(), nullptr);
+  std::vector<Ref<GameObject>> firstBits;  // Refs: a bit destroyed meanwhile reads as gone
+  // The second cut wakes the bits kept from the first: fresh, where that piece was cut.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<FoodPiece*> flying = Flying(false);
+    ASSERT_FALSE(flying.empty());
+    FoodPiece& piece = *flying.front();
+    ASSERT_TRUE(RunUntil([&] { return piece.transform().position().x > x - 0.3f; }, 60 * 12));
+    // Every piece of the group is cut by the one throw; the bits of all of them fly.
+    int cutBefore = gpm->_foodCount;
+    Tap();
+    ASSERT_TRUE(RunUntil([&] { return !piece.gameObject().activeSelf(); }, 30));
+    Vector3 cutAt = piece.transform().position();
+    size_t cut = size_t(gpm->_foodCount - cutBefore);
+    ASSERT_GE(cut, 1u);
+    std::map<GameObject*, int> seen;
+    for (auto& bit : gpm->beatenPieces) seen[bit.Get()] += 1;
+    EXPECT_EQ(gpm->beatenPieces.size(), cut * 3);  // three bits for each cut piece, each once
+    int reused = 0;
+    for (auto& [bit, times] : seen) {
+      EXPECT_EQ(times, 1);
+      ASSERT_NE(bit, nullptr);
+      EXPECT_LT(std::fabs(bit->transform().position().y - cutAt.y), 1.0f);  // where the piece was
+      EXPECT_EQ(bit->transform().parent(), nullptr);
+      EXPECT_FALSE(bit->GetComponent<BeatenFoodPiece>()->woveToCat);  // it hangs first
+      if (round == 0) firstBits.emplace_back(bit);
+      for (const Ref<GameObject>& kept : firstBits) reused += round == 1 && kept.Get() == bit ? 1 : 0;
+    }
+    if (round == 1) EXPECT_GT(reused, 0);
+    ASSERT_TRUE(gpm->catAnimator);
+    EXPECT_EQ(gpm->catAnimator->currentStateName(), "OpenMouth");
+    // All of them reach the cat; the mouth closes on the last.
+    ASSERT_TRUE(RunUntil([&] { return gpm->beatenPieces.empty(); }, 60 * 5));
   }
-  ASSERT_TRUE(gpm->catAnimator);
-  EXPECT_EQ(gpm->catAnimator->currentStateName(), "OpenMouth");
-  // All of them reach the cat; the mouth closes on the last.
-  ASSERT_TRUE(RunUntil([&] { return gpm->beatenPieces.empty(); }, 60 * 5));
 }
 
 TEST_F(ChallengesTest, AFlyingPieceFliesAgainWholeWithItsNewPictureAndHitArea) {

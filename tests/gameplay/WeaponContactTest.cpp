@@ -11,6 +11,7 @@
 #include "platform/data/Prefab.h"
 #include "platform/data/Resources.h"
 #include "platform/physics/PolygonCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "shell/player/Player.h"
 
 using namespace engine;
@@ -38,6 +39,19 @@ class WeaponContactTest : public GameTest {
     ASSERT_TRUE(RunUntil([&] { return gpm->food && gpm->food->GetComponent<Boss>(); }, 120));
     gpm->foodTweener->SetEnabled(false);  // hold the boss still
     Frames(2);
+  }
+  // A weapon stuck under the boss, right in the path of the next one.
+  GameObject* StuckInThePath(Boss& boss) {
+    float x = Shooter::Instance()->transform().position().x;
+    GameObject* blocker = Make("prefabs/weapons/knife", {x, -1.2f, 0});
+    Frames(1);
+    blocker->transform().SetParent(&boss.transform(), true);
+    Weapon& stuck = *blocker->GetComponent<Weapon>();
+    stuck.isFired = true;
+    stuck.OnHitInTheBoss();
+    stuck.state = Weapon::WeaponState::inBoss;
+    Frames(2);
+    return blocker;
   }
   GamePlayManager* gpm = nullptr;
 };
@@ -92,16 +106,7 @@ TEST_F(WeaponContactTest, ARicochetOffAStuckWeaponCostsALifeHalfASecondLaterAndS
   ToBossStage();
   TBM::Player::Instance().lifeCount = 3;
   Boss& boss = *gpm->food->GetComponent<Boss>();
-  // A weapon stuck under the boss, right in the path of the next one.
-  float x = Shooter::Instance()->transform().position().x;
-  GameObject* blocker = Make("prefabs/weapons/knife", {x, -1.2f, 0});
-  Frames(1);
-  blocker->transform().SetParent(&boss.transform(), true);
-  Weapon& stuck = *blocker->GetComponent<Weapon>();
-  stuck.isFired = true;
-  stuck.OnHitInTheBoss();
-  stuck.state = Weapon::WeaponState::inBoss;
-  Frames(2);
+  StuckInThePath(boss);
 
   Ref<GameObject> thrown = Shooter::Instance()->weapon;
   Shooter::Instance()->Shoot();
@@ -113,8 +118,64 @@ TEST_F(WeaponContactTest, ARicochetOffAStuckWeaponCostsALifeHalfASecondLaterAndS
   EXPECT_NEAR(double(Time::frameCount() - bounced), 30.0, 2.0);
   EXPECT_TRUE(thrown);  // it shrinks for a second before it goes
   Frames(60 * 2 + 10);
-  EXPECT_FALSE(thrown);
+  EXPECT_FALSE(thrown && thrown->activeSelf());  // out of play, kept by the launcher
   EXPECT_FLOAT_EQ(boss.health, boss.maxHealth);  // the bounced weapon never hurt the boss
+}
+
+TEST_F(WeaponContactTest, ABouncedWeaponTakenBackWaitsAsFreshAndFliesStraightIntoTheBoss) {
+  ToBossStage();
+  TBM::Player::Instance().lifeCount = 3;
+  Boss& boss = *gpm->food->GetComponent<Boss>();
+  Shooter& shooter = *Shooter::Instance();
+  GameObject* blocker = StuckInThePath(boss);
+
+  // The first weapon bounces off, shrinks with its colliders off and is kept.
+  Ref<GameObject> first = shooter.weapon;
+  Vector3 freshScale = first->transform().localScale();
+  shooter.Shoot();
+  ASSERT_TRUE(RunUntil([&] { return first->GetComponent<Weapon>()->_rikoshet; }, 120));
+  ASSERT_TRUE(RunUntil([&] { return !first->activeSelf(); }, 60 * 3));
+  // The next one is new (the first was still shrinking); the one after it is the first, taken back.
+  ASSERT_NE(shooter.weapon.Get(), first.Get());
+  Ref<GameObject> second = shooter.weapon;
+  shooter.Shoot();
+  ASSERT_TRUE(RunUntil([&] { return shooter.weapon.Get() != second.Get(); }, 120));
+  ASSERT_EQ(shooter.weapon.Get(), first.Get());
+
+  Weapon& again = *first->GetComponent<Weapon>();
+  EXPECT_TRUE(first->activeSelf());
+  EXPECT_EQ(first->transform().parent(), nullptr);
+  EXPECT_EQ(first->transform().localScale(), freshScale);
+  EXPECT_NEAR(first->transform().position().x, shooter.transform().position().x, 1e-4f);
+  EXPECT_NEAR(first->transform().position().y, shooter.transform().position().y, 1e-4f);
+  EXPECT_EQ(first->tag(), "Weapon");
+  EXPECT_FALSE(again.isFired);
+  EXPECT_FALSE(again.isInBoss);
+  EXPECT_FALSE(again._rikoshet);
+  EXPECT_FALSE(again._collisionExist);
+  EXPECT_FALSE(again._bossTriggered);
+  EXPECT_EQ(again.state, Weapon::WeaponState::idle);
+  EXPECT_FALSE(again.ricoshet.IsRunning());
+  EXPECT_TRUE(again._collider->enabled());
+  EXPECT_TRUE(again._bladeCollider->enabled());
+  EXPECT_TRUE(again._handleCollider->enabled());
+  EXPECT_FALSE(again._rigidBody->isKinematic());
+  EXPECT_EQ(again._rigidBody->velocity(), Vector2(0, 0));
+
+  // With the path clear it flies straight up and sticks: a hit, no life lost.
+  Destroy(blocker);
+  Destroy(second.Get());
+  Frames(2);
+  int lives = TBM::Player::Instance().lifeCount;
+  float health = boss.health;
+  shooter.Shoot();
+  Frames(3);
+  EXPECT_GT(again._rigidBody->velocity().y, 0);
+  EXPECT_NEAR(again._rigidBody->velocity().x, 0, 1e-3f);
+  ASSERT_TRUE(RunUntil([&] { return boss.health < health; }, 120));
+  EXPECT_TRUE(again.isInBoss);
+  EXPECT_EQ(first->transform().parent(), &boss.transform());
+  EXPECT_EQ(TBM::Player::Instance().lifeCount, lives);
 }
 
 }  // namespace

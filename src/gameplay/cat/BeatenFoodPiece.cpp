@@ -50,11 +50,17 @@ bool BeatenFoodPiece::DeletePiece() {
   CacheManager* cache = CacheManager::Instance();
   if (cache && cache->beatenPiecesParent) transform().SetParent(cache->beatenPiecesParent.Get(), true);
   gameObject().SetActive(false);
-  // The pool never hands out a bit it did not make (it takes them by index):
-  // a flying piece's bits would only pile up there.
-  if (madeForFlyingPiece) Destroy(&gameObject());
   woveToCat = false;
   GamePlayManager* gm = GamePlayManager::Instance();
+  // The pool never hands out a bit it did not make (it takes them by index):
+  // a flying piece's bits are kept by the level for the next cut flying piece.
+  if (madeForFlyingPiece) {
+    if (gm) {
+      gm->KeepFlyingBit(gameObject());
+    } else {
+      Destroy(&gameObject());
+    }
+  }
   if (!gm) return true;
   auto& bits = gm->beatenPieces;
   GameObject* self = &gameObject();

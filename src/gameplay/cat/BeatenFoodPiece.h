@@ -19,6 +19,7 @@ class BeatenFoodPiece : public engine::Component {
   engine::Quaternion defaultRotation{1, 0, 0, 0};
   // Made for a flying piece rather than taken from the pool: it goes when it arrives.
   bool madeForFlyingPiece = false;
+  engine::PrefabRef madeFrom;  // its prefab, for the level's spare bits
 
   // Back into the pool; true while other bits are still on their way.
   bool DeletePiece();

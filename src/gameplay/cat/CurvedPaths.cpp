@@ -29,15 +29,19 @@ void CurvedManager::BuildPath() {
 }
 
 PathCurved* CurvedManager::GetRandomPath() {
-  std::vector<PathCurved*> live;
-  for (const auto& p : _paths) {
-    if (p) live.push_back(p.Get());
-  }
-  if (live.empty()) {
+  // Counted, then the chosen live one found again: a piece is sent off without a list.
+  int live = 0;
+  for (const auto& p : _paths) live += p ? 1 : 0;
+  if (live == 0) {
     Log::Error("CurvedManager: no curves to fly along");
     return nullptr;
   }
-  return live[size_t(Random::Range(0, int(live.size())))];
+  int pick = Random::Range(0, live);
+  for (const auto& p : _paths) {
+    if (!p) continue;
+    if (pick-- == 0) return p.Get();
+  }
+  return nullptr;
 }
 
 void CurvedMovePieace::StartMove(const FoodPieceTemplate& foodTemplate, PathCurved& curve, float newSpeed, bool isBomb) {

@@ -142,9 +142,16 @@ void FoodPiece::SpawnBrokenPieces() {
     } else if (food->beatenFoodPieces[i]) {
       // Made inside this piece, hidden by now, and switched off: the bit wakes
       // (and the cat hears of it) only once, where the piece was cut.
-      bit = Instantiate(food->beatenFoodPieces[i], &transform());
-      bit->SetActive(false);
-      if (auto* flying = bit->GetComponent<BeatenFoodPiece>()) flying->madeForFlyingPiece = true;
+      GamePlayManager* gm = GamePlayManager::Instance();
+      bit = gm ? gm->TakeFlyingBit(food->beatenFoodPieces[i]) : nullptr;
+      if (!bit) {
+        bit = Instantiate(food->beatenFoodPieces[i], &transform());
+        bit->SetActive(false);
+        if (auto* flying = bit->GetComponent<BeatenFoodPiece>()) {
+          flying->madeForFlyingPiece = true;
+          flying->madeFrom = food->beatenFoodPieces[i];
+        }
+      }
     }
     if (!bit) continue;
     bit->transform().SetParent(nullptr, true);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/physics/PolygonCollider2D.h"
+#include "platform/physics/PolygonShapeCache.h"
 #include "platform/render/Outline.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -26,11 +27,18 @@ PolygonCollider2D* AddHitArea(GameObject& object) {
   if (!sprite || !sprite->hasSprite()) return nullptr;
   PolygonCollider2D* col = object.AddComponent<PolygonCollider2D>();
   col->SetIsTrigger(true);
-  std::vector<std::vector<Vector2>> paths;
+  // Traced and split once per picture: every piece showing it shares the shapes.
+  PolygonShapeCache& shapes = PolygonShapeCache::Current();
+  PolygonShapeCache::Key key{sprite->sprite(), sprite->pivot(), sprite->pixelsPerUnit()};
+  std::shared_ptr<const PolygonShapes> split = shapes.Find(key);
   std::string error;
-  // Traced outlines are cached per picture, so re-picturing a piece is cheap.
-  if (SpriteOutline(sprite->sprite(), sprite->pivot(), sprite->pixelsPerUnit(), paths, &error) && !paths.empty() &&
-      col->SetPaths(paths)) {
+  if (!split) {
+    std::vector<std::vector<Vector2>> paths;
+    if (SpriteOutline(sprite->sprite(), sprite->pivot(), sprite->pixelsPerUnit(), paths, &error) && !paths.empty())
+      split = shapes.Make(key, paths, error);
+  }
+  if (split) {
+    col->UseShapes(std::move(split));
     return col;
   }
   // Said once per picture: every piece of a food shares it.

@@ -16,9 +16,11 @@
 #include "gameplay/weapons/Shooter.h"
 #include "gameplay/weapons/Weapon.h"
 #include "platform/animation/Animator.h"
+#include "platform/animation/ParticleBurst.h"
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/data/Prefab.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "services/analytics/Analytics.h"
@@ -151,7 +153,7 @@ void GamePlayManager::SettleThrow(Weapon& weapon) {
   if (Shooter* s = Shooter::Instance()) s->CreateNewWeapon();
   if (!IsDecided()) player().score = Tools::Utils::AddSaturated(player().score, Weapon::GetReceivedPoints(piecesOnKnife));
   CalculateProgressPercent();
-  Destroy(&weapon.gameObject());
+  Shooter::Retire(weapon);
   LevelEvents::Of().updateUI.Raise();
   piecesOnKnife = 0;
 }
@@ -233,11 +235,7 @@ void GamePlayManager::OnBombExplosion(GameObject& go) {
 }
 
 Routine GamePlayManager::ExplosionRoutine(Ref<GameObject> go) {
-  if (catBomb && go) {
-    // The effect keeps its own rotation.
-    Vector3 at = go->transform().position();
-    Instantiate(catBomb)->transform().SetPosition(at);
-  }
+  if (catBomb && go) PlayCatBomb(go->transform().position());
   if (go) {
     if (IsSimpleGame()) {
       if (Transform* holder = go->transform().parent()) holder->gameObject().SetActive(false);
@@ -265,6 +263,61 @@ Routine GamePlayManager::ExplosionRoutine(Ref<GameObject> go) {
   gameOver = false;
 }
 
+void GamePlayManager::PlayCatBomb(const Vector3& at) {
+  // The effect keeps its own rotation and starts where it is made, then moves to the bomb.
+  ParticleBurst* kept = _catBombEffect ? _catBombEffect->GetComponent<ParticleBurst>() : nullptr;
+  if (!kept || kept->isPlaying() || _catBombEffect->IsDestroyPending()) {
+    GameObject* made = Instantiate(catBomb);
+    Vector3 madeAt = made->transform().position();
+    made->transform().SetPosition(at);
+    if (kept && !_catBombEffect->IsDestroyPending()) return;  // a one-off beside the kept one
+    ParticleBurst* burst = made->GetComponent<ParticleBurst>();
+    if (!burst) return;
+    burst->destroyWhenDone = false;  // kept, idle between blasts
+    _catBombEffect = made;
+    _catBombMadeAt = madeAt;
+    return;
+  }
+  _catBombEffect->SetActive(false);
+  _catBombEffect->transform().SetPosition(_catBombMadeAt);
+  _catBombEffect->SetActive(true);  // plays on enable
+  _catBombEffect->transform().SetPosition(at);
+}
+
+void GamePlayManager::KeepFlyingBit(GameObject& bit) {
+  BeatenFoodPiece* b = bit.GetComponent<BeatenFoodPiece>();
+  if (!b || !b->madeFrom || bit.IsDestroyPending()) {
+    Destroy(&bit);
+    return;
+  }
+  b->StopAllRoutines();
+  b->woveToCat = false;
+  bit.SetActive(false);
+  for (const Ref<GameObject>& kept : _spareFlyingBits)
+    if (kept.Get() == &bit) return;
+  _spareFlyingBits.emplace_back(&bit);
+}
+
+GameObject* GamePlayManager::TakeFlyingBit(const PrefabRef& from) {
+  for (size_t i = 0; i < _spareFlyingBits.size(); ++i) {
+    GameObject* bit = _spareFlyingBits[i].Get();
+    BeatenFoodPiece* b = bit && !bit->IsDestroyPending() ? bit->GetComponent<BeatenFoodPiece>() : nullptr;
+    if (bit && !b) continue;
+    if (b && !(b->madeFrom == from)) continue;
+    _spareFlyingBits[i] = _spareFlyingBits.back();
+    _spareFlyingBits.pop_back();
+    --i;
+    if (!b) continue;
+    // Still, as one just made: the wake-up kick alone sets it moving.
+    if (b->pieceBody) {
+      b->pieceBody->SetVelocity({0, 0});
+      b->pieceBody->SetAngularVelocity(0);
+    }
+    return bit;
+  }
+  return nullptr;
+}
+
 void GamePlayManager::DeleteAllBeatenPieces() {
   CacheManager* cache = CacheManager::Instance();
   for (auto& bit : beatenPieces) {
@@ -272,7 +325,7 @@ void GamePlayManager::DeleteAllBeatenPieces() {
     if (cache && cache->beatenPiecesParent) bit->transform().SetParent(cache->beatenPiecesParent.Get(), true);
     bit->SetActive(false);
     BeatenFoodPiece* b = bit->GetComponent<BeatenFoodPiece>();
-    if (b && b->madeForFlyingPiece) Destroy(bit.Get());
+    if (b && b->madeForFlyingPiece) KeepFlyingBit(*bit);
   }
   beatenPieces.clear();
 }

@@ -64,6 +64,10 @@ class GamePlayManager : public SingleInstance<GamePlayManager>, public ThrowSett
   // --- state ---
   const LevelData* level = nullptr;
   std::vector<engine::Ref<engine::GameObject>> beatenPieces;
+  // Bits made for cut flying pieces, kept switched off once done and handed out again by prefab.
+  void KeepFlyingBit(engine::GameObject& bit);
+  engine::GameObject* TakeFlyingBit(const engine::PrefabRef& from);
+  std::vector<engine::Ref<engine::GameObject>> _spareFlyingBits;
   engine::Ref<engine::GameObject> food;
   engine::Ref<engine::GameObject> food1;
   std::vector<engine::Ref<engine::GameObject>> pieceOfCurrentFood;
@@ -163,6 +167,10 @@ class GamePlayManager : public SingleInstance<GamePlayManager>, public ThrowSett
   void BackToPlay();
   void SetState(LevelState state);
   engine::Routine ExplosionRoutine(engine::Ref<engine::GameObject> go);
+  // The cat's blast at `at`: the kept effect played again, or a new one while it still plays.
+  void PlayCatBomb(const engine::Vector3& at);
+  engine::Ref<engine::GameObject> _catBombEffect;
+  engine::Vector3 _catBombMadeAt{0.0f};
   void DestroyChildren();
   // A parked flying piece readied for a new spawn, or a new one from the template.
   CurvedMovePieace* TakeFlyingPiece();

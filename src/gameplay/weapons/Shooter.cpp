@@ -74,11 +74,49 @@ void Shooter::CreateNewWeapon() {
   bool make = !weapon || weapon->IsDestroyPending() || (existing && existing->isFired);
   if (!make || !weaponTemplate) return;
   bool first = !weapon;
-  weapon = Instantiate(weaponTemplate, nullptr, transform().position(), transform().rotation());
+  if (GameObject* spare = TakeSpare()) {
+    weapon = spare;
+  } else {
+    weapon = Instantiate(weaponTemplate, nullptr, transform().position(), transform().rotation());
+    if (Weapon* w = weapon->GetComponent<Weapon>()) w->madeFrom = weaponTemplate;
+  }
   if (first && weponShootingSoundSource) {
     if (Weapon* w = weapon->GetComponent<Weapon>(); w && !w->ShootAudioClip().empty())
       weponShootingSoundSource->SetClip(w->ShootAudioClip().path);
   }
+}
+
+void Shooter::Retire(Weapon& weapon) {
+  Shooter* shooter = Shooter::Instance();
+  GameObject& go = weapon.gameObject();
+  if (!shooter || !weapon.madeFrom || go.IsDestroyPending()) {
+    Destroy(&go);
+    return;
+  }
+  weapon.StopAllRoutines();
+  go.SetActive(false);
+  for (const Ref<Weapon>& kept : shooter->spares_)
+    if (kept.Get() == &weapon) return;
+  shooter->spares_.push_back(Ref<Weapon>(&weapon));
+}
+
+GameObject* Shooter::TakeSpare() {
+  for (size_t i = 0; i < spares_.size(); ++i) {
+    Weapon* w = spares_[i].Get();
+    if (w && (w->gameObject().IsDestroyPending() || !(w->madeFrom == weaponTemplate))) continue;
+    spares_[i] = spares_.back();
+    spares_.pop_back();
+    if (!w) {
+      --i;
+      continue;
+    }
+    w->ReadyForNextThrow();
+    w->transform().SetPositionAndRotation(transform().position(), transform().rotation());
+    w->gameObject().SetActive(true);
+    w->StartWaiting();
+    return &w->gameObject();
+  }
+  return nullptr;
 }
 
 float Shooter::LaunchImpulse(const Rigidbody2D& body) const {

@@ -11,6 +11,8 @@ class AudioSource;
 class Rigidbody2D;
 }
 
+class Weapon;
+
 class Shooter : public SingleInstance<Shooter> {
  public:
   enum class WeaponState { idle = 0, fly = 1, entering = 2, inBoss = 3 };
@@ -33,6 +35,9 @@ class Shooter : public SingleInstance<Shooter> {
 
   void Shoot();
   void CreateNewWeapon();
+  // A thrown weapon that is done (settled, blown up, bounced away): kept
+  // switched off among the launcher's spares, or destroyed with no launcher.
+  static void Retire(Weapon& weapon);
   void DeleteWeapon();
   void SelectWeapon();
   void SelectWeaponData(const WeaponData& wd);
@@ -55,5 +60,8 @@ class Shooter : public SingleInstance<Shooter> {
   float LaunchImpulse(const engine::Rigidbody2D& body) const;
 
  private:
+  // A spare of weaponTemplate made ready to wait at the launch point, or nullptr.
+  engine::GameObject* TakeSpare();
   mutable engine::Ref<engine::GameObject> warnedLightWeapon_;
+  std::vector<engine::Ref<Weapon>> spares_;
 };

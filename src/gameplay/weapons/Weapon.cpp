@@ -53,12 +53,57 @@ int Weapon::GetReceivedPoints(int countOfPiece) {
 
 void Weapon::OnGetRotate() { _rotation = transform().eulerAngles(); }
 
-void Weapon::Start() {
-  state = WeaponState::idle;
+void Weapon::Awake() {
   if (!_rigidBody) _rigidBody = GetComponent<Rigidbody2D>();
   if (!_collider) _collider = GetComponent<PolygonCollider2D>();
+  fresh_.desiredRotation = desiredRotation;
+  fresh_.rotate = rotate;
+  fresh_.speed = speed;
+  fresh_.localScale = transform().localScale();
+  fresh_._rotation = _rotation;
+  fresh_.colliderOn = !_collider || _collider->enabled();
+  fresh_.bladeOn = !_bladeCollider || _bladeCollider->enabled();
+  fresh_.handleOn = !_handleCollider || _handleCollider->enabled();
+  fresh_.tag = gameObject().tag();
+  fresh_.layer = gameObject().layer();
+}
+
+void Weapon::Start() { StartWaiting(); }
+
+void Weapon::StartWaiting() {
+  state = WeaponState::idle;
   if (_useShine) StartRoutine(Shine());
   if (_useOwnRotate) transform().SetEulerAngles(_rotation);
+}
+
+void Weapon::ReadyForNextThrow() {
+  StopAllRoutines();
+  ricoshet = {};
+  transform().SetParent(nullptr, false);
+  transform().SetLocalScale(fresh_.localScale);
+  desiredRotation = fresh_.desiredRotation;
+  rotate = fresh_.rotate;
+  speed = fresh_.speed;
+  _rotation = fresh_._rotation;
+  isFired = isInBoss = false;
+  _bombTriggered = _bossTriggered = _collisionExist = _rikoshet = false;
+  boss = nullptr;
+  _polygonCollider2D = nullptr;
+  forwardTest = Vector3(0.0f);
+  gameObject().SetTag(fresh_.tag);
+  gameObject().SetLayer(fresh_.layer);
+  if (_collider) _collider->SetEnabled(fresh_.colliderOn);
+  if (_bladeCollider) _bladeCollider->SetEnabled(fresh_.bladeOn);
+  if (_handleCollider) _handleCollider->SetEnabled(fresh_.handleOn);
+  if (_rigidBody) {
+    _rigidBody->SetBodyType(RigidbodyType2D::Dynamic);
+    _rigidBody->SetVelocity({0, 0});
+    _rigidBody->SetAngularVelocity(0);
+  }
+  if (weaponAnimator) {
+    weaponAnimator->SetEnabled(true);
+    weaponAnimator->Rebind();
+  }
 }
 
 Routine Weapon::Shine() {
@@ -103,7 +148,7 @@ void Weapon::OnTriggerEnter2D(Collider2D& other) {
     if (_bladeCollider) _bladeCollider->SetEnabled(false);
     if (_handleCollider) _handleCollider->SetEnabled(false);
     if (ThrowSettlement* level = RunningLevel()) level->OnBombExplosion(other.gameObject());
-    Destroy(&gameObject());
+    Shooter::Retire(*this);
   }
 }
 
@@ -215,5 +260,5 @@ Routine Weapon::Ricochet() {
     transform().SetLocalScale(from * (1.0f - elapsed));
     co_await NextFrame();
   }
-  Destroy(&gameObject());
+  Shooter::Retire(*this);
 }

@@ -4,6 +4,7 @@
 // the throw at the wall above the food.
 #include "gameplay/weapons/ConvexPolygon2D.h"
 #include "gameplay/weapons/Shooter.h"
+#include <string>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -56,6 +57,14 @@ class Weapon : public engine::Component {
   void FixCollision(const engine::Vector3& forward);
   float GetIntersect();
 
+  // A thrown weapon that is done goes back to its launcher's spares; taken
+  // again it is as fresh from its prefab: waiting, unparented, whole colliders.
+  void ReadyForNextThrow();
+  // Waiting at the launch point (shine, own rotation); again after each ReadyForNextThrow.
+  void StartWaiting();
+  engine::PrefabRef madeFrom;  // the prefab it was made from, for the launcher's spares
+
+  void Awake() override;
   void Start() override;
   void Update() override;
   void OnTriggerEnter2D(engine::Collider2D& other) override;
@@ -66,5 +75,15 @@ class Weapon : public engine::Component {
  private:
   engine::Routine Shine();
   engine::Routine Ricochet();
+  struct Fresh {
+    float desiredRotation = 0;
+    bool rotate = false;
+    float speed = 0;
+    engine::Vector3 localScale{1.0f};
+    engine::Vector3 _rotation{0.0f};
+    bool colliderOn = true, bladeOn = true, handleOn = true;
+    std::string tag;
+    int layer = 0;
+  } fresh_;
   std::vector<ConvexPolygon2D> _bodyPieces;  // the body's outline in world space, kept between steps
 };

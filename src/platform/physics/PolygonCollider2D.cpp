@@ -12,7 +12,24 @@ const std::vector<Vector2> kNoPath;
 const ConvexPiece kNoPiece;
 }  // namespace
 
+void PolygonCollider2D::UseShapes(std::shared_ptr<const PolygonShapes> shapes) {
+  if (!shapes) return;
+  shared_ = std::move(shapes);
+  paths_.clear();
+  pathPieces_.clear();
+  pieces_.clear();
+  ShapeChanged();
+}
+
+void PolygonCollider2D::Unshare() {
+  if (!shared_) return;
+  paths_ = shared_->paths;
+  pathPieces_ = shared_->pathPieces;
+  shared_ = nullptr;
+}
+
 void PolygonCollider2D::SetPathCount(int count) {
+  Unshare();
   count = std::max(0, count);
   paths_.resize(size_t(count));
   pathPieces_.resize(size_t(count));
@@ -20,7 +37,7 @@ void PolygonCollider2D::SetPathCount(int count) {
 }
 
 const std::vector<Vector2>& PolygonCollider2D::GetPath(int index) const {
-  return (index >= 0 && index < pathCount()) ? paths_[size_t(index)] : kNoPath;
+  return (index >= 0 && index < pathCount()) ? Paths()[size_t(index)] : kNoPath;
 }
 
 bool PolygonCollider2D::SetPath(int index, std::span<const Vector2> points) {
@@ -34,6 +51,7 @@ bool PolygonCollider2D::SetPath(int index, std::span<const Vector2> points) {
     Log::Error(Format("PolygonCollider2D on '{0}': path {1} refused: {2}", name(), index, error));
     return false;
   }
+  Unshare();
   if (index >= pathCount()) {
     paths_.resize(size_t(index) + 1);
     pathPieces_.resize(size_t(index) + 1);
@@ -53,6 +71,7 @@ bool PolygonCollider2D::SetPaths(std::span<const std::vector<Vector2>> paths) {
       return false;
     }
   }
+  shared_ = nullptr;
   paths_.assign(paths.begin(), paths.end());
   pathPieces_ = std::move(all);
   Rebuild();
@@ -80,7 +99,7 @@ std::vector<Vector2> PolygonCollider2D::GetWorldPath(int index) const {
 }
 
 const ConvexPiece& PolygonCollider2D::GetPiece(int index) const {
-  return (index >= 0 && index < pieceCount()) ? pieces_[size_t(index)] : kNoPiece;
+  return (index >= 0 && index < pieceCount()) ? Pieces()[size_t(index)] : kNoPiece;
 }
 
 void PolygonCollider2D::GetWorldPiece(int index, std::vector<Vector2>& out) const {
@@ -107,7 +126,7 @@ void PolygonCollider2D::OnEnable() {
 
 // Paths set by a file or copied from a template have no pieces yet.
 void PolygonCollider2D::SplitStalePaths() {
-  if (pathPieces_.size() == paths_.size()) return;
+  if (shared_ || pathPieces_.size() == paths_.size()) return;
   pathPieces_.assign(paths_.size(), {});
   std::string error;
   for (size_t i = 0; i < paths_.size(); ++i) {

@@ -1,11 +1,13 @@
 #pragma once
 // A collider made of one or more simple polygons (paths), each split into
 // convex pieces of at most 8 corners. Points are in the object's local space.
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "platform/physics/Collider2D.h"
 #include "platform/physics/PolygonDecomposition.h"
+#include "platform/physics/PolygonShapeCache.h"
 
 namespace engine {
 
@@ -17,7 +19,7 @@ class PolygonCollider2D final : public Collider2D {
     f.Field("paths", &PolygonCollider2D::paths_);
   }
 
-  int pathCount() const { return int(paths_.size()); }
+  int pathCount() const { return int(Paths().size()); }
   // Fewer paths drops the last ones; more adds empty ones.
   void SetPathCount(int count);
   const std::vector<Vector2>& GetPath(int index) const;
@@ -28,13 +30,16 @@ class PolygonCollider2D final : public Collider2D {
   // Replaces every path at once; nothing changes unless all are valid.
   bool SetPaths(std::span<const std::vector<Vector2>> paths);
   bool SetPoints(std::span<const Vector2> points);  // a single path
+  // Takes outlines split once and shared (PolygonShapeCache) instead of paths of its own;
+  // changing a path later makes them its own again.
+  void UseShapes(std::shared_ptr<const PolygonShapes> shapes);
 
   // A path's corners in world space, from the current transform (no physics step needed).
   std::vector<Vector2> GetWorldPath(int index) const;
   void GetWorldPath(int index, std::vector<Vector2>& out) const;
 
   // The convex pieces the paths were split into (local space, counter-clockwise).
-  int pieceCount() const { return int(pieces_.size()); }
+  int pieceCount() const { return int(Pieces().size()); }
   const ConvexPiece& GetPiece(int index) const;
   void GetWorldPiece(int index, std::vector<Vector2>& out) const;
 
@@ -43,11 +48,15 @@ class PolygonCollider2D final : public Collider2D {
   void OnEnable() override;
 
  private:
+  const std::vector<std::vector<Vector2>>& Paths() const { return shared_ ? shared_->paths : paths_; }
+  const std::vector<ConvexPiece>& Pieces() const { return shared_ ? shared_->pieces : pieces_; }
+  void Unshare();
   void Rebuild();
   void SplitStalePaths();
   std::vector<std::vector<Vector2>> paths_;
   std::vector<std::vector<ConvexPiece>> pathPieces_;
   std::vector<ConvexPiece> pieces_;
+  std::shared_ptr<const PolygonShapes> shared_;
 };
 
 }  // namespace engine
