@@ -207,6 +207,7 @@ bool NetHost::IsConnected(PeerId peer) const {
 }
 
 uint16_t NetHost::port() const { return impl_->host->address.port; }
+int NetHost::descriptor() const { return int(impl_->host->socket); }
 uint64_t NetHost::bytesSent() const { return impl_->sent; }
 uint64_t NetHost::bytesReceived() const { return impl_->received; }
 
