@@ -9,6 +9,8 @@
 namespace rooms {
 namespace {
 
+constexpr size_t kServerReceiveBuffer = 4 << 20;  // the system may grant less
+
 bool InitialiseEnet() {
   static std::once_flag once;
   static bool ok = false;
@@ -83,6 +85,9 @@ std::unique_ptr<NetHost> NetHost::Listen(const std::string& address, uint16_t po
   // ENet itself refuses to gather anything larger.
   impl->host->maximumPacketSize = maxFrameBytes * 2;
   impl->host->maximumWaitingData = maxFrameBytes * 16;
+  // Thousands of peers send into this one socket: room for a few milliseconds of
+  // their datagrams, so that a slow round does not drop them (and make them resend).
+  enet_socket_set_option(impl->host->socket, ENET_SOCKOPT_RCVBUF, int(kServerReceiveBuffer));
   return std::unique_ptr<NetHost>(new NetHost(std::move(impl)));
 }
 
