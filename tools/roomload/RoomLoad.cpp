@@ -49,7 +49,7 @@ struct Options {
   int servers = 1;
   double background = 0;  // seconds; not 0: the sleeping-phone scenario instead
   int serverCore = -1;
-  int readIntervalUs = -1;  // the servers' pace under load; -1: their default
+  int spinUs = 50000;  // the servers have their cores to themselves
   roomload::LoadSettings load;
 };
 
@@ -88,11 +88,12 @@ bool ReadArgs(int argc, char** argv, Options& o) {
     else if (a == "--batch") o.load.batch = int(v);
     else if (a == "--server-core") o.serverCore = int(v);
     else if (a == "--sweep") o.load.sweep = v != 0;
+    else if (a == "--spin-us") o.spinUs = int(v);
     else return false;
   }
   return o.servers >= 1 && o.servers <= 16 && o.rooms > 0 && o.rooms <= kRoomsPerServer * o.servers &&
          o.threads > 0 && o.load.seconds > 0 && o.load.callsPerSecond > 0 && o.background >= 0 &&
-         o.load.batch >= 1 && o.load.batch <= 50 && o.serverCore >= -1 && o.readIntervalUs >= -1 && o.readIntervalUs <= 100000 &&
+         o.load.batch >= 1 && o.load.batch <= 50 && o.serverCore >= -1 && o.spinUs >= 0 && o.spinUs <= 1000000 &&
          o.serverCore + o.servers <= CPU_SETSIZE;
 }
 
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
   roomserver::RoomServerSettings settings;
   settings.maxPeers = 4095;
   settings.roomListIntervalMs = 1000;
+  settings.spinAfterTrafficUs = uint32_t(o.spinUs);
   std::vector<std::unique_ptr<roomserver::RoomServer>> servers;
   std::vector<rooms::RoomNode> nodes;
   for (int k = 0; k < o.servers; ++k) {

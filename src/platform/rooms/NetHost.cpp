@@ -36,6 +36,7 @@ struct NetHost::Impl {
   PeerId nextId = 1;
   uint64_t sent = 0;
   uint64_t received = 0;
+  uint64_t datagrams = 0;
 
   ~Impl() {
     if (host) enet_host_destroy(host);
@@ -54,8 +55,10 @@ struct NetHost::Impl {
   void Count() {
     sent += host->totalSentData;
     received += host->totalReceivedData;
+    datagrams += host->totalReceivedPackets;
     host->totalSentData = 0;
     host->totalReceivedData = 0;
+    host->totalReceivedPackets = 0;
   }
 };
 
@@ -215,5 +218,6 @@ uint16_t NetHost::port() const { return impl_->host->address.port; }
 int NetHost::descriptor() const { return int(impl_->host->socket); }
 uint64_t NetHost::bytesSent() const { return impl_->sent; }
 uint64_t NetHost::bytesReceived() const { return impl_->received; }
+uint64_t NetHost::datagramsReceived() const { return impl_->datagrams; }
 
 }  // namespace rooms

@@ -63,6 +63,7 @@ class NetHost {
   int descriptor() const;
   uint64_t bytesSent() const;
   uint64_t bytesReceived() const;
+  uint64_t datagramsReceived() const;
 
   struct Impl;
 
