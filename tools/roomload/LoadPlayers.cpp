@@ -140,7 +140,7 @@ void CallInSweeps(Players& players, const LoadSettings& s, Clock::time_point sta
 // measured is the trip through the kernel and the server, not this thread's rounds.
 // The thread spins on its players' sockets and takes its core whole.
 bool CallWhenReady(Players& players, const LoadSettings& s, Clock::time_point start,
-                   Clock::time_point end, LoadStart& flags) {
+                   Clock::time_point end, LoadStart& flags, double& busySeconds) {
   int poller = epoll_create1(EPOLL_CLOEXEC);
   if (poller < 0) return false;
   for (size_t i = 0; i < players.size(); ++i) {
@@ -165,10 +165,17 @@ bool CallWhenReady(Players& players, const LoadSettings& s, Clock::time_point st
       for (int k = 0; k < s.batch; ++k) p.Call(float(t / s.seconds));
       p.client.Service();  // sends the calls now
     }
+    Clock::duration busy = Clock::now() - now;
     // Never sleeps in the wait: on loopback a sender pays for waking a sleeping
     // receiver, which would bill the server for this tool's sleep.
     int n = epoll_wait(poller, ready, 256, 0);
-    for (int i = 0; i < n; ++i) players[ready[i].data.u64]->client.Service();
+    if (n > 0) {
+      Clock::time_point woke = Clock::now();
+      for (int i = 0; i < n; ++i) players[ready[i].data.u64]->client.Service();
+      busy += Clock::now() - woke;
+    }
+    // A busy thread of players delays what it measures: the figures say how busy.
+    busySeconds += std::chrono::duration<double>(busy).count();
   }
   close(poller);
   return true;
@@ -208,7 +215,8 @@ LoadResult RunPlayers(const std::vector<LoadRoom>& rooms, const std::vector<room
                                       std::chrono::duration<double>(settings.seconds));
   if (settings.sweep) {
     CallInSweeps(players, settings, begin, end, start);
-  } else if (!CallWhenReady(players, settings, begin, end, start) && !start.failed.exchange(true)) {
+  } else if (!CallWhenReady(players, settings, begin, end, start, result.busySeconds) &&
+             !start.failed.exchange(true)) {
     std::fprintf(stderr, "tbm_roomload: cannot wait on the players' sockets\n");
   }
   // Let the last calls land.

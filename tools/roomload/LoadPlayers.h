@@ -27,6 +27,7 @@ struct LoadResult {
   std::vector<int64_t> latencies;  // ns from the call to its arrival at the other player
   int64_t sent = 0, received = 0, dropped = 0;
   uint64_t wireSent = 0, wireReceived = 0;  // the clients' bytes on the wire meanwhile
+  double busySeconds = 0;  // calling and servicing, not waiting for data
 };
 
 struct LoadRoom {

@@ -200,6 +200,7 @@ int main(int argc, char** argv) {
     all.dropped += r.dropped;
     all.wireSent += r.wireSent;
     all.wireReceived += r.wireReceived;
+    all.busySeconds += r.busySeconds;
   }
   if (start.failed || all.latencies.empty()) {
     size_t peers = 0;
@@ -222,6 +223,9 @@ int main(int argc, char** argv) {
     std::printf("server %zu loop (%d rooms): %.0f%% of a core, %.2f us per call relayed\n", k + 1,
                 perServer[k], 100 * used / wall, 1e6 * used / std::max(share, 1.0));
   }
+  if (!o.load.sweep)
+    std::printf("players' threads busy %.0f%% of the time (the rest spinning on their sockets)\n",
+                100 * all.busySeconds / (wall * o.threads));
   double perSent = double(all.wireSent) / double(std::max<int64_t>(all.sent, 1));
   double perReceived = double(all.wireReceived) / double(std::max<int64_t>(all.received, 1));
   std::printf("calls per tick %d; client bytes on the wire per call (with acks and pings): "
