@@ -8,7 +8,8 @@
 //   core C (server k to core C+k) and the players to the process's other cores;
 //   --servers N: N servers share the rooms, each room on the server its name places it
 //   on; --sweep 1: players serviced in sweeps rather than when their socket has data;
-//   --read-interval-us U: how often a busy server reads its socket.
+//   --spin-us U: how long a server keeps reading without sleeping after a datagram
+//   (50000 by default, as for a server on a core of its own).
 // Prints one line per figure; exits 1 when the rooms could not be filled.
 #include <pthread.h>
 #include <sched.h>
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
   if (!ReadArgs(argc, argv, o)) {
     std::fprintf(stderr, "usage: tbm_roomload [--rooms 1..2000 per server] [--servers N] "
                          "[--calls-per-second R] [--seconds S] [--threads T] [--text-methods 1] "
-                         "[--batch K] [--server-core C] [--sweep 1] [--read-interval-us U] | --background S\n");
+                         "[--batch K] [--server-core C] [--sweep 1] [--spin-us U] | --background S\n");
     return 2;
   }
   engine::Log::SetConsoleLevel(engine::LogLevel::Error);
