@@ -221,8 +221,9 @@ int main(int argc, char** argv) {
     double used = clocks[k].Seconds() - cpuBefore[k];
     // Each server relays about its share of the calls.
     double share = double(all.received) * perServer[k] / o.rooms;
-    std::printf("server %zu loop (%d rooms): %.0f%% of a core, %.2f us per call relayed\n", k + 1,
-                perServer[k], 100 * used / wall, 1e6 * used / std::max(share, 1.0));
+    std::printf("server %zu loop (%d rooms): %.0f%% of a core, %.2f us per call relayed%s\n", k + 1,
+                perServer[k], 100 * used / wall, 1e6 * used / std::max(share, 1.0),
+                o.spinUs > 0 ? " (spinning between datagrams counted: --spin-us 0 leaves it out)" : "");
   }
   if (!o.load.sweep)
     std::printf("players' threads busy %.0f%% of the time (the rest spinning on their sockets)\n",
