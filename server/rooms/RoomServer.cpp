@@ -43,7 +43,9 @@ bool RoomServer::Open(std::string* error) {
 }
 
 void RoomServer::Run(const std::atomic<bool>& stop) {
-  while (!stop.load(std::memory_order_relaxed)) ServiceOnce(5);
+  const auto spin = std::chrono::microseconds(settings_.spinAfterTrafficUs);
+  while (!stop.load(std::memory_order_relaxed))
+    ServiceOnce(Clock::now() - lastTraffic_ < spin ? 0 : 5);
 }
 
 void RoomServer::JoinDirectory(DirectorySettings settings) {
@@ -66,6 +68,7 @@ void RoomServer::Stop() {
 
 void RoomServer::ServiceOnce(uint32_t waitMs) {
   rooms::HostEvent event;
+  const uint64_t datagrams = host_->datagramsReceived();
   // One socket read takes in many datagrams; drain their events before reading again,
   // since every read also walks all peers.
   bool got = host_->Service(event, waitMs);
@@ -83,6 +86,7 @@ void RoomServer::ServiceOnce(uint32_t waitMs) {
   }
   AcceptVerified();
   Clock::time_point now = Clock::now();
+  if (host_->datagramsReceived() != datagrams) lastTraffic_ = now;
   if (now - lastSweep_ >= std::chrono::milliseconds(20)) {
     lastSweep_ = now;
     ExpireInactive(now);

@@ -135,6 +135,7 @@ class RoomServer {
   std::set<std::string> dirtyLobbies_;
   Clock::time_point lastRoomLists_;
   Clock::time_point lastSweep_;
+  Clock::time_point lastTraffic_;  // when the loop last read a datagram
   std::unique_ptr<NodeDirectory> directory_;
   uint64_t directoryVersion_ = 0;
   std::vector<DirectoryNode> otherNodes_;  // the directory's nodes but this one

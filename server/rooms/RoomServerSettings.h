@@ -37,6 +37,11 @@ struct RoomServerSettings {
   double roomCreationsPerMinute = 30;
   double roomCreationBurst = 10;
 
+  // After the last datagram the loop keeps reading without sleeping for this long: a
+  // thread woken from sleep by each datagram adds the system's wake-up time to the
+  // relay. 0 for a server that shares its machine's cores with the game.
+  uint32_t spinAfterTrafficUs = 0;
+
   uint32_t roomListIntervalMs = 100;  // lobby lists are sent at most this often
   size_t maxListedRooms = 100;
   int verifierThreads = 4;

@@ -24,6 +24,8 @@ const char* kUsage =
     "  --app-version V    the game version this server serves (1)\n"
     "  --player-ttl-ms N  how long a player who left keeps its seat (120000)\n"
     "  --max-peers N      connections at most, up to 4095 (4000)\n"
+    "  --spin-ms N        after a datagram, keep reading for N ms instead of sleeping: a\n"
+    "                     quicker relay for a server with a core of its own (0)\n"
     "  --secret-file F    the room servers' shared secret (first line of F): report to the\n"
     "                     backend's directory of room servers and share the game's rooms\n"
     "  --public-address A where players reach this server, for the directory (--address)\n"
@@ -75,6 +77,9 @@ int RunRoomsCommand(int argc, char** argv) {
       backend = value;
     } else if (arg == "--app-version") {
       settings.appVersion = value;
+    } else if (arg == "--spin-ms") {
+      if (!ReadNumber(value, 1000, n)) return Fail("--spin-ms takes 0 to 1000");
+      settings.spinAfterTrafficUs = uint32_t(n * 1000);
     } else if (arg == "--player-ttl-ms") {
       if (!ReadNumber(value, 86400000, n)) return Fail("--player-ttl-ms takes 0 to 86400000");
       settings.playerTtlMs = uint32_t(n);

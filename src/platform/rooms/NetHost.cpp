@@ -9,6 +9,8 @@
 namespace rooms {
 namespace {
 
+constexpr size_t kServerReceiveBuffer = 4 << 20;  // the system may grant less
+
 bool InitialiseEnet() {
   static std::once_flag once;
   static bool ok = false;
@@ -34,6 +36,7 @@ struct NetHost::Impl {
   PeerId nextId = 1;
   uint64_t sent = 0;
   uint64_t received = 0;
+  uint64_t datagrams = 0;
 
   ~Impl() {
     if (host) enet_host_destroy(host);
@@ -52,8 +55,10 @@ struct NetHost::Impl {
   void Count() {
     sent += host->totalSentData;
     received += host->totalReceivedData;
+    datagrams += host->totalReceivedPackets;
     host->totalSentData = 0;
     host->totalReceivedData = 0;
+    host->totalReceivedPackets = 0;
   }
 };
 
@@ -83,6 +88,9 @@ std::unique_ptr<NetHost> NetHost::Listen(const std::string& address, uint16_t po
   // ENet itself refuses to gather anything larger.
   impl->host->maximumPacketSize = maxFrameBytes * 2;
   impl->host->maximumWaitingData = maxFrameBytes * 16;
+  // Thousands of peers send into this one socket: room for a few milliseconds of
+  // their datagrams, so that a slow round does not drop them (and make them resend).
+  enet_socket_set_option(impl->host->socket, ENET_SOCKOPT_RCVBUF, int(kServerReceiveBuffer));
   return std::unique_ptr<NetHost>(new NetHost(std::move(impl)));
 }
 
@@ -207,7 +215,9 @@ bool NetHost::IsConnected(PeerId peer) const {
 }
 
 uint16_t NetHost::port() const { return impl_->host->address.port; }
+int NetHost::descriptor() const { return int(impl_->host->socket); }
 uint64_t NetHost::bytesSent() const { return impl_->sent; }
 uint64_t NetHost::bytesReceived() const { return impl_->received; }
+uint64_t NetHost::datagramsReceived() const { return impl_->datagrams; }
 
 }  // namespace rooms

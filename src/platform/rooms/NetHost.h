@@ -58,8 +58,12 @@ class NetHost {
   bool IsConnected(PeerId peer) const;
 
   uint16_t port() const;
+  // The socket's descriptor, for a caller that waits on many hosts at once and
+  // services only those with datagrams waiting.
+  int descriptor() const;
   uint64_t bytesSent() const;
   uint64_t bytesReceived() const;
+  uint64_t datagramsReceived() const;
 
   struct Impl;
 

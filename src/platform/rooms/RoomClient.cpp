@@ -763,6 +763,13 @@ void RoomClient::SetPaused(bool paused) {
   paused_ = paused;
 }
 
+std::vector<int> RoomClient::descriptors() const {
+  std::vector<int> out;
+  if (host_) out.push_back(host_->descriptor());
+  if (roomLink_) out.push_back(roomLink_->host->descriptor());
+  return out;
+}
+
 uint64_t RoomClient::bytesSent() const {
   return (host_ ? host_->bytesSent() : 0) + (roomLink_ ? roomLink_->host->bytesSent() : 0);
 }

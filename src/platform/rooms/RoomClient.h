@@ -99,6 +99,9 @@ class RoomClient {
   const std::vector<RoomInfo>& roomList() const { return roomList_; }
   uint64_t bytesSent() const;
   uint64_t bytesReceived() const;
+  // The sockets of its links: a program that runs many clients waits on these and
+  // services a client when one has data.
+  std::vector<int> descriptors() const;
 
  private:
   // A link to the node of a room that is not on the connected server.

@@ -83,7 +83,8 @@ TEST(RoomServerProcessTest, TwoGameProcessesMeetThroughTheServerProcess) {
 TEST(RoomServerProcessTest, TwoServerProcessesShareTheRoomsByName) {
   FakeBackendVerify backend;
   ServerProcess first({"--port", "0", "--backend", backend.url()});
-  ServerProcess second({"--port", "0", "--backend", backend.url()});
+  // The second keeps reading between datagrams instead of sleeping.
+  ServerProcess second({"--port", "0", "--backend", backend.url(), "--spin-ms", "20"});
   uint16_t p1 = ListeningPort(first), p2 = ListeningPort(second);
   ASSERT_TRUE(p1 && p2);
   std::vector<rooms::RoomNode> nodes{{"127.0.0.1", p1}, {"127.0.0.1", p2}};
@@ -116,6 +117,7 @@ TEST(RoomServerProcessTest, ARunThatCannotServeSaysWhyAndFails) {
       {{"rooms"}, "--backend http://HOST:PORT is required"},
       {{"rooms", "--backend", "ftp://x"}, "must start with http://"},
       {{"rooms", "--backend", "http://127.0.0.1:1", "--port", "70000"}, "--port takes 0 to 65535"},
+      {{"rooms", "--backend", "http://127.0.0.1:1", "--spin-ms", "5000"}, "--spin-ms takes 0 to 1000"},
       {{"rooms", "--bogus", "1"}, "unknown option --bogus"},
       {{"dance"}, "unknown service \"dance\""},
       {{}, "usage: tabbymunch-server SERVICE"},

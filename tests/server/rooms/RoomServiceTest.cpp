@@ -1,6 +1,9 @@
 // Two or three clients in one process meet through a room server on loopback.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <chrono>
 #include <optional>
 
 #include "fixtures/RoomTestKit.h"
@@ -138,6 +141,24 @@ TEST_F(RoomServiceTest, CallsOfOneTickGoAsOneBatchAndKeepTheirPlaceAmongOtherOpe
   EXPECT_EQ(b.seen.calls[1].args, (rooms::Array{int32_t(2)}));
   EXPECT_EQ(b.seen.calls[2].viewId, 7);
   for (const rooms::RemoteCall& call : b.seen.calls) EXPECT_EQ(call.sender, 1);
+}
+
+// A program running many clients waits on their sockets and services only a client
+// whose socket has data; the call still arrives that way.
+TEST_F(RoomServiceTest, AClientIsWokenByItsSocketsWhenACallArrives) {
+  MeetInRoom();
+  std::vector<int> sockets = b.client.descriptors();
+  ASSERT_FALSE(sockets.empty());
+  a.client.SendRemoteCall(1, "OnOpponetCatchProgress", CallTarget::Others, {0.5f});
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (b.seen.calls.empty() && std::chrono::steady_clock::now() < end) {
+    a.client.Service();
+    std::vector<pollfd> wait;
+    for (int fd : sockets) wait.push_back({fd, POLLIN, 0});
+    if (poll(wait.data(), wait.size(), 10) > 0) b.client.Service();
+  }
+  ASSERT_EQ(b.seen.calls.size(), 1u);
+  EXPECT_EQ(b.seen.calls[0].method, "OnOpponetCatchProgress");
 }
 
 // A peer that never said it reads batches still gets one frame per call, as before.
