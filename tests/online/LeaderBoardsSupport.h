@@ -18,12 +18,14 @@ namespace boards_test {
 
 class BoardsTest : public testing_support::GameTest {
  protected:
-  void StartBackend() {
+  // `rulesFile`: access rules of the tree other than the built-in ones.
+  void StartBackend(const std::string& rulesFile = "") {
     const GameConfiguration& config = GameConfiguration::Current();
     backend::BackendSettings s;
     s.hashOpsLimit = 1;
     s.hashMemLimit = 8192;
     s.workerThreads = 4;
+    s.rulesFile = rulesFile;
     s.boards = {config.topScoreLeaderboardID, config.topLevelLeaderboardID, config.bossFightLeaderboardID};
     backend_ = std::make_unique<backend::Backend>(s);
     backend_->Start();
