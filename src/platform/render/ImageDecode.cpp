@@ -5,6 +5,8 @@
 
 #include <stb_image.h>
 
+#include "platform/render/PictureStructure.h"
+
 namespace engine {
 
 ImageFormat SniffImageFormat(std::string_view bytes) {
@@ -26,7 +28,11 @@ bool DecodeImage(std::string_view bytes, PixelImage& out, std::string* error, co
     return fail("the picture has " + std::to_string(bytes.size()) + " bytes, more than " +
                 std::to_string(limits.maxBytes));
   // stb reads many formats; only the two the game stores are let through to it.
-  if (SniffImageFormat(bytes) == ImageFormat::Unknown) return fail("not a PNG or JPEG picture");
+  const ImageFormat format = SniffImageFormat(bytes);
+  if (format == ImageFormat::Unknown) return fail("not a PNG or JPEG picture");
+  std::string broken;
+  if (!(format == ImageFormat::Png ? PngChunksHold(bytes, &broken) : JpegSegmentsHold(bytes, &broken)))
+    return fail("broken picture: " + broken);
   if (bytes.size() > size_t(INT32_MAX)) return fail("the picture is too large");
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = int(bytes.size());
