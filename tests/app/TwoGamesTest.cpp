@@ -30,6 +30,13 @@ struct Folder {
   ~Folder() { fs::remove_all(path); }
 };
 
+// `tabbymunch-server backend` with its data in `dir`, hashing passwords cheaply.
+testing_support::BackendProcess StartServer(const Folder& dir) {
+  const std::string config = (dir.path / "config.json").string();
+  std::ofstream(config) << R"({"hashOpsLimit": 1, "hashMemLimit": 8192})";
+  return testing_support::BackendProcess((dir.path / "server").string(), config);
+}
+
 // The lines of the boards screen the game logged, in order.
 std::vector<std::string> BoardLines(const std::string& output) {
   std::vector<std::string> lines;
@@ -48,9 +55,7 @@ size_t CountStarting(const std::vector<std::string>& lines, const std::string& p
 
 TEST(TwoGamesTest, TwoGamesPostPicturesAndReadEachOthersScoresThroughARealServer) {
   Folder dir;
-  const std::string config = (dir.path / "config.json").string();
-  std::ofstream(config) << R"({"hashOpsLimit": 1, "hashMemLimit": 8192})";
-  testing_support::BackendProcess server((dir.path / "server").string(), config);
+  testing_support::BackendProcess server = StartServer(dir);
   ASSERT_FALSE(server.url().empty()) << "the server printed its address";
 
   std::vector<std::vector<std::string>> boards;
@@ -88,9 +93,7 @@ std::string After(const std::string& output, const std::string& mark) {
 
 TEST(TwoGamesTest, OneGameChallengesTheOtherThroughTheTreeOfARealServer) {
   Folder dir;
-  const std::string config = (dir.path / "config.json").string();
-  std::ofstream(config) << R"({"hashOpsLimit": 1, "hashMemLimit": 8192})";
-  testing_support::BackendProcess server((dir.path / "server").string(), config);
+  testing_support::BackendProcess server = StartServer(dir);
   ASSERT_FALSE(server.url().empty()) << "the server printed its address";
   const std::string uidFile = (dir.path / "friend-uid").string();
   auto run = [&](const char* side, const char* role) {
@@ -125,9 +128,7 @@ TEST(TwoGamesTest, OneGameChallengesTheOtherThroughTheTreeOfARealServer) {
 
 TEST(TwoGamesTest, AChallengeDemoThatCannotFinishSaysWhyAndFails) {
   Folder dir;
-  const std::string config = (dir.path / "config.json").string();
-  std::ofstream(config) << R"({"hashOpsLimit": 1, "hashMemLimit": 8192})";
-  testing_support::BackendProcess server((dir.path / "server").string(), config);
+  testing_support::BackendProcess server = StartServer(dir);
   ASSERT_FALSE(server.url().empty());
   const std::string nobody = (dir.path / "nobody-writes-this").string();
   auto run = RunProgram(TBM_GAME_BINARY, {"--headless", "--scene", "challenge-demo", "--frames", "300", "--data-dir",

@@ -10,7 +10,6 @@
 #include <set>
 
 #include "fixtures/TestSupport.h"
-#include "foundation/Dispatcher.h"
 #include "online/LeaderBoardsSupport.h"
 #include "online/challenges/ChallengeRecords.h"
 
@@ -32,17 +31,6 @@ struct Heard {
 
 class ChallengeRecordsTest : public BoardsTest {
  protected:
-  std::unique_ptr<BackendClient> SignedUp(const std::string& email) {
-    BackendConfig config;
-    config.baseUrl = backend_->BaseUrl();
-    config.post = [](std::function<void()> action) { Dispatcher::Post(std::move(action)); };
-    auto client = std::make_unique<BackendClient>(std::move(config));
-    std::optional<BackendResult> r;
-    client->SignUp(email, "a long enough password", [&](BackendResult result, BackendUser) { r = result; });
-    EXPECT_TRUE(Await([&] { return r.has_value(); }));
-    EXPECT_TRUE(r && r->ok()) << (r ? r->message : "no answer");
-    return client;
-  }
   // Starts the backend with `rules` and loads the Main scene.
   void StartWithRules(const std::string& rules) {
     rulesFile_ = std::filesystem::temp_directory_path() / ("tbm-challenge-rules-" + std::to_string(getpid()));
@@ -88,7 +76,7 @@ const char* kOpenRules = R"({"paths": {
 
 TEST_F(ChallengeRecordsTest, EachListenerHandsOnOnlyWhatItsEntryMeans) {
   StartWithRules(kOpenRules);
-  auto owner = SignedUp("owner@example.test");
+  auto owner = SignedUpClient("owner@example.test");
   const std::string uid = owner->CurrentUser().uid;
   struct Case {
     const char* entry;
@@ -126,7 +114,7 @@ TEST_F(ChallengeRecordsTest, EachListenerHandsOnOnlyWhatItsEntryMeans) {
 
 TEST_F(ChallengeRecordsTest, AClosedGateDropsNotificationsAndAListenerIsAttachedOnce) {
   StartWithRules(kOpenRules);
-  auto owner = SignedUp("owner@example.test");
+  auto owner = SignedUpClient("owner@example.test");
   const std::string uid = owner->CurrentUser().uid;
   Heard heard;
   ChallengeRecords records(*owner, heard.Handlers());
@@ -154,7 +142,7 @@ TEST_F(ChallengeRecordsTest, AClosedGateDropsNotificationsAndAListenerIsAttached
 
 TEST_F(ChallengeRecordsTest, BattleStartAndAnswerShareOneGateThatListeningForChallengesCloses) {
   StartWithRules(kOpenRules);
-  auto owner = SignedUp("owner@example.test");
+  auto owner = SignedUpClient("owner@example.test");
   const std::string uid = owner->CurrentUser().uid;
   Heard heard;
   ChallengeRecords records(*owner, heard.Handlers());
@@ -188,7 +176,7 @@ TEST_F(ChallengeRecordsTest, AListenerErrorIsHandedOnAndAFailedClearRunsNothing)
     "$uid": {"read": ["owner"]},
     "$uid/ChallengeStartBattle": {"read": []},
     "$uid/Challenge": {"read": ["owner"]}}})");
-  auto owner = SignedUp("owner@example.test");
+  auto owner = SignedUpClient("owner@example.test");
   Heard heard;
   ChallengeRecords records(*owner, heard.Handlers());
   testing_support::LogCapture log;
@@ -209,8 +197,8 @@ TEST_F(ChallengeRecordsTest, AChallengeGoesThroughBothNodes) {
   StartBackend();
   LoadMain();
   std::vector<BackendMessage> toB;  // outlives the client that fills it
-  auto a = SignedUp("challenger@example.test");
-  auto b = SignedUp("friend@example.test");
+  auto a = SignedUpClient("challenger@example.test");
+  auto b = SignedUpClient("friend@example.test");
   const std::string uidA = a->CurrentUser().uid, uidB = b->CurrentUser().uid;
   Heard heardA, heardB;
   ChallengeRecords recordsA(*a, heardA.Handlers()), recordsB(*b, heardB.Handlers());
@@ -264,7 +252,7 @@ TEST_F(ChallengeRecordsTest, AChallengeGoesThroughBothNodes) {
 TEST_F(ChallengeRecordsTest, NoWriteLeavesItsNodeWithoutAUserOrWithABadId) {
   StartBackend();
   LoadMain();
-  auto a = SignedUp("challenger@example.test");
+  auto a = SignedUpClient("challenger@example.test");
   ChallengeRecords records(*a);
   for (const char* bad : {"", "other/Challenge", "..", "a\nb"}) {
     SCOPED_TRACE(bad);

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <thread>
 
 #include "foundation/Dispatcher.h"
+#include "foundation/RandomText.h"
 #include "online/backend/OnlineServer.h"
 #include "online/challenges/ChallengeRecords.h"
 #include "platform/Engine.h"
@@ -27,18 +27,6 @@ DemoRole& Role() {
 }
 
 constexpr double kTimeoutSeconds = 30;
-
-std::string RandomHex(int bytes) {
-  std::random_device device;
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < bytes; ++i) {
-    unsigned v = device() & 0xFF;
-    out += digits[v >> 4];
-    out += digits[v & 15];
-  }
-  return out;
-}
 
 // The friend's id as the other run wrote it; empty until the file is complete.
 std::string ReadUid(const std::string& path) {

@@ -47,78 +47,47 @@ std::string ChallengeRecords::OwnUid() const { return client_.CurrentUser().uid;
 
 engine::Json ChallengeRecords::PushMessageData() { return {{"Title", "test title"}, {"Body", "Test body"}}; }
 
-void ChallengeRecords::Write(const std::string& path, const std::string& value, Done done) {
+void ChallengeRecords::WriteEntry(const std::string& uid, const char* entry, const std::string& value,
+                                  std::string succeeded, std::string failed, Done done) {
+  if (OwnUid().empty() || !OneSegment(uid)) {
+    BackendResult r = Refused(OwnUid().empty() ? "nobody is signed in" : "not a user id: '" + uid + "'");
+    Log::Warning(failed + r.message);
+    if (done) done(r);
+    return;
+  }
   std::weak_ptr<ChallengeRecords*> self = self_;
-  client_.Set(path, value, [self, done = std::move(done)](BackendResult r) {
-    auto alive = self.lock();
-    if (alive && *alive && done) done(r);
-  });
+  client_.Set(uid + "/" + entry, value,
+              [self, succeeded = std::move(succeeded), failed = std::move(failed), done = std::move(done)](BackendResult r) {
+                if (r.ok())
+                  Log::Info(succeeded);
+                else
+                  Log::Warning(failed + r.message);
+                auto alive = self.lock();
+                if (alive && *alive && done) done(r);
+              });
 }
 
 void ChallengeRecords::SendChallengeRequest(const std::string& friendUid, Done done) {
-  const std::string own = OwnUid();
-  if (own.empty() || !OneSegment(friendUid)) {
-    BackendResult r = Refused(own.empty() ? "nobody is signed in" : "not a user id: '" + friendUid + "'");
-    Log::Warning("UpdateUserProfileAsync encountered an error: " + r.message);
-    if (done) done(r);
-    return;
-  }
-  Write(friendUid + "/" + kChallenge, own, [done = std::move(done)](BackendResult r) {
-    if (r.ok())
-      Log::Info("Challenge changed.");
-    else
-      Log::Warning("UpdateUserProfileAsync encountered an error: " + r.message);
-    if (done) done(r);
-  });
+  WriteEntry(friendUid, kChallenge, OwnUid(), "Challenge changed.", "UpdateUserProfileAsync encountered an error: ",
+             std::move(done));
 }
 
 void ChallengeRecords::SendResultOfRequest(const std::string& challengerUid, bool accept, Done done) {
-  if (OwnUid().empty() || !OneSegment(challengerUid)) {
-    BackendResult r = Refused(OwnUid().empty() ? "nobody is signed in" : "not a user id: '" + challengerUid + "'");
-    Log::Warning("SendResultOfRequest encountered an error: " + r.message);
-    if (done) done(r);
-    return;
-  }
-  Write(challengerUid + "/" + kChallengeAccept, accept ? "1" : "0", [accept, done = std::move(done)](BackendResult r) {
-    if (r.ok())
-      Log::Info(accept ? "SendResultOfRequest Accept set 1." : "SendResultOfRequest Decline set 0.");
-    else
-      Log::Warning("SendResultOfRequest encountered an error: " + r.message);
-    if (done) done(r);
-  });
+  WriteEntry(challengerUid, kChallengeAccept, accept ? "1" : "0",
+             accept ? "SendResultOfRequest Accept set 1." : "SendResultOfRequest Decline set 0.",
+             "SendResultOfRequest encountered an error: ", std::move(done));
 }
 
 void ChallengeRecords::SendRoomName(const std::string& friendUid, Done done) {
-  const std::string own = OwnUid();
-  if (own.empty() || !OneSegment(friendUid)) {
-    BackendResult r = Refused(own.empty() ? "nobody is signed in" : "not a user id: '" + friendUid + "'");
-    Log::Warning("ClearChallengeRequest encountered an error: " + r.message);
-    if (done) done(r);
-    return;
-  }
-  Write(friendUid + "/" + kChallengeStartBattle, own, [done = std::move(done)](BackendResult r) {
-    if (r.ok())
-      Log::Info("ClearChallengeRequest Clear succeeded.");
-    else
-      Log::Warning("ClearChallengeRequest encountered an error: " + r.message);
-    if (done) done(r);
-  });
+  WriteEntry(friendUid, kChallengeStartBattle, OwnUid(), "ClearChallengeRequest Clear succeeded.",
+             "ClearChallengeRequest encountered an error: ", std::move(done));
 }
 
 void ChallengeRecords::Clear(const char* entry, const char* value, std::function<void()> onComplete) {
-  const std::string own = OwnUid();
-  if (own.empty()) {
-    Log::Warning("ClearChallengeRequest encountered an error: nobody is signed in");
-    return;
-  }
-  Write(own + "/" + entry, value, [onComplete = std::move(onComplete)](BackendResult r) {
-    if (!r.ok()) {
-      Log::Warning("ClearChallengeRequest encountered an error: " + r.message);
-      return;
-    }
-    Log::Info("ClearChallengeRequest Clear succeeded.");
-    if (onComplete) onComplete();
-  });
+  WriteEntry(OwnUid(), entry, value, "ClearChallengeRequest Clear succeeded.",
+             "ClearChallengeRequest encountered an error: ", [onComplete = std::move(onComplete)](BackendResult r) {
+               if (r.ok() && onComplete) onComplete();
+             });
 }
 
 void ChallengeRecords::ClearChallengeRequest(std::function<void()> onComplete) {
@@ -161,14 +130,21 @@ bool ChallengeRecords::Attach(const char* entry, bool& attached, std::optional<L
   return true;
 }
 
-void ChallengeRecords::SubscribeOnChallengeRequest() {
-  if (_challengeRequestSubscribed) return;
-  if (!Attach(kChallenge, _isSubscribeChallengeRequestSubscriptionExecute, challengeListener_,
-              &ChallengeRecords::ChallengeRequestIdChanged)) {
-    Log::Warning("SubscribeOnChallengeRequest: nobody is signed in");
-    return;
+bool ChallengeRecords::OpenGate(bool& gate, const char* entry, bool& attached, std::optional<ListenerId>& slot,
+                                Listener handler, const char* subscriber) {
+  if (gate) return false;
+  if (!Attach(entry, attached, slot, handler)) {
+    Log::Warning(std::string(subscriber) + ": nobody is signed in");
+    return false;
   }
-  _challengeRequestSubscribed = true;
+  gate = true;
+  return true;
+}
+
+void ChallengeRecords::SubscribeOnChallengeRequest() {
+  if (!OpenGate(_challengeRequestSubscribed, kChallenge, _isSubscribeChallengeRequestSubscriptionExecute,
+                challengeListener_, &ChallengeRecords::ChallengeRequestIdChanged, "SubscribeOnChallengeRequest"))
+    return;
   Log::Info("SubscribeOnChallengeRequest.");
   UnsubscribeOnStartChallengeBattle();
 }
@@ -180,25 +156,17 @@ void ChallengeRecords::UnsubscribeOnChallengeRequest() {
 }
 
 void ChallengeRecords::SubscribeOnStartChallengeBattle() {
-  if (_challengeRequestStartBattleSubscribed) return;
-  if (!Attach(kChallengeStartBattle, _isSubscribeOnStartChallengeBattleSubscriptionExecute, startBattleListener_,
-              &ChallengeRecords::ChallengeRequestStartBattle)) {
-    Log::Warning("SubscribeOnStartChallengeBattle: nobody is signed in");
-    return;
-  }
-  _challengeRequestStartBattleSubscribed = true;
-  Log::Info(" SubscribeOnStartChallengeBattle Subscribe.");
+  if (OpenGate(_challengeRequestStartBattleSubscribed, kChallengeStartBattle,
+               _isSubscribeOnStartChallengeBattleSubscriptionExecute, startBattleListener_,
+               &ChallengeRecords::ChallengeRequestStartBattle, "SubscribeOnStartChallengeBattle"))
+    Log::Info(" SubscribeOnStartChallengeBattle Subscribe.");
 }
 
 void ChallengeRecords::SubscribeOnAnswerChallengeRequest() {
-  if (_challengeRequestStartBattleSubscribed) return;
-  if (!Attach(kChallengeAccept, _isSubscribeOnAnswerChallengeRequestSubscriptionExecute, answerListener_,
-              &ChallengeRecords::ChallengeAnswerChange)) {
-    Log::Warning("SubscribeOnAnswerChallengeRequest: nobody is signed in");
-    return;
-  }
-  _challengeRequestStartBattleSubscribed = true;
-  Log::Info(" SubscribeOnStartChallengeBattle Subscribe.");
+  if (OpenGate(_challengeRequestStartBattleSubscribed, kChallengeAccept,
+               _isSubscribeOnAnswerChallengeRequestSubscriptionExecute, answerListener_,
+               &ChallengeRecords::ChallengeAnswerChange, "SubscribeOnAnswerChallengeRequest"))
+    Log::Info(" SubscribeOnStartChallengeBattle Subscribe.");
 }
 
 void ChallengeRecords::UnsubscribeOnStartChallengeBattle() {

@@ -78,10 +78,15 @@ class ChallengeRecords {
  private:
   using Listener = void (ChallengeRecords::*)(const engine::BackendResult&, const engine::Json&);
   using ListenerId = engine::BackendClient::ListenerId;
-  void Write(const std::string& path, const std::string& value, Done done);
+  // {uid}/entry = value; logs `succeeded`, or `failed` with the error, then `done`.
+  void WriteEntry(const std::string& uid, const char* entry, const std::string& value, std::string succeeded,
+                  std::string failed, Done done);
   void Clear(const char* entry, const char* value, std::function<void()> onComplete);
   // Attaches `handler` to my own `entry` unless `attached`; false when nobody is signed in.
   bool Attach(const char* entry, bool& attached, std::optional<ListenerId>& slot, Listener handler);
+  // Opens `gate`, attaching the listener the first time; false when it was open or nobody is signed in.
+  bool OpenGate(bool& gate, const char* entry, bool& attached, std::optional<ListenerId>& slot, Listener handler,
+                const char* subscriber);
   void ChallengeRequestIdChanged(const engine::BackendResult& result, const engine::Json& value);
   void ChallengeAnswerChange(const engine::BackendResult& result, const engine::Json& value);
   void ChallengeRequestStartBattle(const engine::BackendResult& result, const engine::Json& value);
