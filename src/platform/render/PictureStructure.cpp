@@ -1,5 +1,6 @@
 #include "platform/render/PictureStructure.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace engine {
@@ -72,6 +73,33 @@ bool PngChunksHold(std::string_view b, std::string* why) {
     at += 12 + size_t(length);
   }
   return Refuse(why, "the file ends before its IEND chunk");
+}
+
+bool ReadPngLayout(std::string_view b, PngLayout& layout, std::string* why) {
+  layout = PngLayout{};
+  for (size_t at = 8; at + 12 <= b.size();) {
+    const uint32_t length = Be32(b, at);
+    const std::string_view type = b.substr(at + 4, 4), body = b.substr(at + 8, std::min<size_t>(length, b.size() - at - 8));
+    if (type == "IEND") break;
+    if (type == "CgBI") layout.rawDeflate = true;
+    if (type == "IHDR" && body.size() == 13) {
+      static constexpr int kChannels[] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+      layout.width = Be32(body, 0);
+      layout.height = Be32(body, 4);
+      layout.depth = At(body, 8);
+      layout.channels = At(body, 9) <= 6 ? kChannels[At(body, 9)] : 0;
+    }
+    if (type == "IDAT") layout.data.append(body);
+    at += 12 + size_t(length);
+  }
+  if (layout.width == 0 || layout.height == 0 || layout.channels == 0 || layout.depth == 0 || layout.depth > 16)
+    return Refuse(why, "no usable header chunk");
+  return true;
+}
+
+uint64_t PngLayout::MaxInflatedBytes() const {
+  const uint64_t rowBytes = (uint64_t(width) * uint64_t(depth) + 7) / 8 * uint64_t(channels);
+  return rowBytes * height + 4 * uint64_t(height) + 4096;
 }
 
 bool JpegSegmentsHold(std::string_view b, std::string* why) {

@@ -85,15 +85,17 @@ TEST(ImageDecodeTest, AHeaderClaimingHugeSizesIsRefusedBeforeDecoding) {
 }
 
 // The framing the pixel decoder would trust is checked first: a PNG chunk that
-// claims more bytes than the file has, a JPEG Huffman table of more codes than its
-// arrays hold, or a scan reading with a table never defined, is refused before the
-// decoder acts on it.
+// claims more bytes than the file has or image data that unpacks past the size the
+// header gives, a JPEG Huffman table of more codes than its arrays hold, or a scan
+// reading with a table never defined, is refused before the decoder acts on it.
 TEST(ImageDecodeTest, FramingTheDecoderWouldTrustIsCheckedFirst) {
   const std::string png = PngBytes(4, 4, 9, 9, 9);
   const std::string jpeg = JpegBytes(8, 8, 90, 90, 90);
   std::string longChunk = png;  // the first image data chunk says 2 GB
   const size_t idat = longChunk.find("IDAT") - 4;
   longChunk.replace(idat, 4, std::string("\x7f\xff\xff\xf0", 4));
+  std::string bomb = PngBytes(1024, 1024, 9, 9, 9);  // a few kilobytes that unpack to 3 MB, said to be 16 × 16
+  bomb.replace(16, 8, std::string("\0\0\0\x10\0\0\0\x10", 8));
   std::string manyCodes = jpeg;
   const size_t dht = manyCodes.find("\xff\xc4");
   ASSERT_NE(dht, std::string::npos);
@@ -110,6 +112,7 @@ TEST(ImageDecodeTest, FramingTheDecoderWouldTrustIsCheckedFirst) {
   } cases[] = {
       {"a PNG chunk longer than the file", longChunk, "a chunk runs past the end of the file"},
       {"a PNG without its end chunk", png.substr(0, png.size() - 12), "ends before its IEND chunk"},
+      {"a PNG whose data unpacks far past its size", bomb, "inflates past its size"},
       {"a JPEG table of 4080 codes", manyCodes, "more than 256 codes"},
       {"a JPEG segment longer than the file", segmentPastEnd, "a segment runs past the end of the file"},
       {"a JPEG scan with tables never defined", undefinedTable, "a Huffman table that was never defined"},
