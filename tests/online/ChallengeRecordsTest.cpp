@@ -125,7 +125,8 @@ TEST_F(ChallengeRecordsTest, AClosedGateDropsNotificationsAndAListenerIsAttached
   EXPECT_TRUE(records.challengeListenerAttached());
   EXPECT_FALSE(records.challengeRequestSubscribed());
   ASSERT_TRUE(Set(*owner, uid + "/Challenge", "while-closed").ok());
-  ASSERT_TRUE(Await([&] { return log.Has("ChallengeRequestIdChanged heard \"while-closed\", not listening: ignored"); }));
+  ASSERT_TRUE(
+      Await([&] { return log.Has("ChallengeRequestIdChanged heard \"while-closed\", not listening: ignored"); }));
   EXPECT_TRUE(heard.lines.empty());
 
   // Opened again: the one listener hears each change once.

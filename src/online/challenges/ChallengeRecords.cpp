@@ -56,15 +56,16 @@ void ChallengeRecords::WriteEntry(const std::string& uid, const char* entry, con
     return;
   }
   std::weak_ptr<ChallengeRecords*> self = self_;
-  client_.Set(uid + "/" + entry, value,
-              [self, succeeded = std::move(succeeded), failed = std::move(failed), done = std::move(done)](BackendResult r) {
-                if (r.ok())
-                  Log::Info(succeeded);
-                else
-                  Log::Warning(failed + r.message);
-                auto alive = self.lock();
-                if (alive && *alive && done) done(r);
-              });
+  auto answer = [self, succeeded = std::move(succeeded), failed = std::move(failed),
+                 done = std::move(done)](BackendResult r) {
+    if (r.ok())
+      Log::Info(succeeded);
+    else
+      Log::Warning(failed + r.message);
+    auto alive = self.lock();
+    if (alive && *alive && done) done(r);
+  };
+  client_.Set(uid + "/" + entry, value, std::move(answer));
 }
 
 void ChallengeRecords::SendChallengeRequest(const std::string& friendUid, Done done) {

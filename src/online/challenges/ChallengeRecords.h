@@ -40,8 +40,8 @@ class ChallengeRecords {
 
   void SetHandlers(Handlers handlers) { handlers_ = std::move(handlers); }
 
-  // Writes. Each `done` (may be empty) runs once; without a signed-in user it runs
-  // at once with a failed result and nothing is written.
+  // Writes. Each `done` (may be empty) runs once; without a signed-in user, or for
+  // a text that is no user id, it runs at once with a failed result and nothing is written.
   // {friend}/"Challenge" = my uid.
   void SendChallengeRequest(const std::string& friendUid, Done done);
   // {challenger}/"ChallengeAccept" = "1" or "0".

@@ -79,7 +79,8 @@ bool ReadPngLayout(std::string_view b, PngLayout& layout, std::string* why) {
   layout = PngLayout{};
   for (size_t at = 8; at + 12 <= b.size();) {
     const uint32_t length = Be32(b, at);
-    const std::string_view type = b.substr(at + 4, 4), body = b.substr(at + 8, std::min<size_t>(length, b.size() - at - 8));
+    const std::string_view type = b.substr(at + 4, 4);
+    const std::string_view body = b.substr(at + 8, std::min<size_t>(length, b.size() - at - 8));
     if (type == "IEND") break;
     if (type == "CgBI") layout.rawDeflate = true;
     if (type == "IHDR" && body.size() == 13) {
