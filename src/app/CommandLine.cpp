@@ -33,6 +33,9 @@ std::string UsageText() {
          "  --challenge boss|time  start the current boss or time challenge (in the Main scene)\n"
          "  --index N        with --challenge: challenge N (1 = the first) becomes the current one\n"
          "  --ads MODE       rewarded videos: ready (default), none, fail or skip\n"
+         "  --challenge-demo-wait FILE  with --scene challenge-demo: sign in, write the user id\n"
+         "                   into FILE and accept the first friend challenge\n"
+         "  --challenge-demo-ask FILE   with --scene challenge-demo: challenge the user FILE names\n"
          "  --renderer auto|soft|gpu  how the window draws: the engine's raster (soft), the GPU,\n"
          "                   or (auto, the default) the raster only when no GPU draws\n"
          "  --verbose        print debug lines too\n"
@@ -126,6 +129,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.ads = v;
+    } else if (a == "--challenge-demo-wait") {
+      if (!value(o.challengeDemoWait)) return r;
+    } else if (a == "--challenge-demo-ask") {
+      if (!value(o.challengeDemoAsk)) return r;
     } else if (a == "--scene") {
       if (!value(o.scene)) return r;
     } else if (a == "--screenshot") {
@@ -157,5 +164,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (o.challengeIndex && o.challenge.empty()) r.error = "--index needs --challenge boss or time";
   else if (o.level && !o.challenge.empty()) r.error = "--level and --challenge cannot go together";
+  else if (!o.challengeDemoWait.empty() && !o.challengeDemoAsk.empty())
+    r.error = "--challenge-demo-wait and --challenge-demo-ask cannot go together";
+  else if ((!o.challengeDemoWait.empty() || !o.challengeDemoAsk.empty()) && o.scene != "challenge-demo")
+    r.error = "--challenge-demo-wait and --challenge-demo-ask go with --scene challenge-demo";
   return r;
 }

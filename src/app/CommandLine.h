@@ -28,6 +28,8 @@ struct CommandLine {
   engine::WindowRenderer renderer = engine::WindowRenderer::Auto;  // how the window draws
   std::optional<engine::LocalDateTime> now;  // the date and time the game reads at start
   std::string ads;           // what the rewarded videos do: ready, none, fail or skip
+  std::string challengeDemoWait;  // challenge-demo: wait for a challenge, telling this file one's user id
+  std::string challengeDemoAsk;   // challenge-demo: challenge the user this file names
   bool help = false;
 };
 

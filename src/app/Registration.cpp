@@ -33,6 +33,7 @@
 #include "app/demos/LevelScreensDemo.h"
 #include "app/demos/PopupDemoScene.h"
 #include "app/demos/BoardsDemoScene.h"
+#include "app/demos/ChallengeDemoScene.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/physics/PhysicsRegistration.h"
 #include "platform/render/RenderRegistration.h"
@@ -93,6 +94,7 @@ void RegisterScenes() {
   RegisterPopupDemoScene();
   RegisterLevelScreensDemo();
   RegisterBoardsDemoScene();
+  RegisterChallengeDemoScene();
   RegisterShellScreensDemo();
 }
 

@@ -8,6 +8,7 @@
 #include "app/EmbeddedBackend.h"
 #include "app/EmbeddedRooms.h"
 #include "app/Registration.h"
+#include "app/demos/ChallengeDemoScene.h"
 #include "gameplay/autoplay/AutoThrower.h"
 #include "gameplay/level/LevelEntry.h"
 #include "online/backend/OnlineServer.h"
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
   }
 
   const std::string assetsDir = cl.assetsDir.empty() ? engine::Application::DefaultAssetsPath() : cl.assetsDir;
+  if (!cl.challengeDemoWait.empty()) SetChallengeDemoRole(ChallengeDemoRole::Wait, cl.challengeDemoWait);
+  if (!cl.challengeDemoAsk.empty()) SetChallengeDemoRole(ChallengeDemoRole::Ask, cl.challengeDemoAsk);
   RegisterComponents();
   // Scenes stored as data first, so a scene built by code of the same name wins.
   engine::SceneManager::RegisterSceneFiles(assetsDir);

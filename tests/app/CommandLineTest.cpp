@@ -80,6 +80,10 @@ TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
       {{"--challenge", "time", "--index", "0"}, "--index needs a challenge number from 1, not '0'"},
       {{"--index", "2"}, "--index needs --challenge boss or time"},
       {{"--level", "2", "--challenge", "boss"}, "--level and --challenge cannot go together"},
+      {{"--scene", "challenge-demo", "--challenge-demo-wait", "f", "--challenge-demo-ask", "g"},
+       "--challenge-demo-wait and --challenge-demo-ask cannot go together"},
+      {{"--challenge-demo-ask", "f"}, "--challenge-demo-wait and --challenge-demo-ask go with --scene challenge-demo"},
+      {{"--scene", "challenge-demo", "--challenge-demo-wait"}, "--challenge-demo-wait needs a value"},
   };
   for (auto& c : cases) {
     ParseResult r = ParseCommandLine(c.args);

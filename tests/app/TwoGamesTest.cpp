@@ -1,7 +1,8 @@
 // Two game processes through one real `tabbymunch-server backend` process: each
 // signs in to the games service, posts its run's values, stores an avatar and
 // reads it back through the picture loop, and reads the boards, where the
-// second game sees the first one's scores.
+// second game sees the first one's scores; and one game challenges the other
+// through the tree while both run.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "fixtures/RunProgram.h"
 #include "fixtures/ServerProcess.h"
@@ -28,6 +30,13 @@ struct Folder {
   ~Folder() { fs::remove_all(path); }
 };
 
+// `tabbymunch-server backend` with its data in `dir`, hashing passwords cheaply.
+testing_support::BackendProcess StartServer(const Folder& dir) {
+  const std::string config = (dir.path / "config.json").string();
+  std::ofstream(config) << R"({"hashOpsLimit": 1, "hashMemLimit": 8192})";
+  return testing_support::BackendProcess((dir.path / "server").string(), config);
+}
+
 // The lines of the boards screen the game logged, in order.
 std::vector<std::string> BoardLines(const std::string& output) {
   std::vector<std::string> lines;
@@ -46,9 +55,7 @@ size_t CountStarting(const std::vector<std::string>& lines, const std::string& p
 
 TEST(TwoGamesTest, TwoGamesPostPicturesAndReadEachOthersScoresThroughARealServer) {
   Folder dir;
-  const std::string config = (dir.path / "config.json").string();
-  std::ofstream(config) << R"({"hashOpsLimit": 1, "hashMemLimit": 8192})";
-  testing_support::BackendProcess server((dir.path / "server").string(), config);
+  testing_support::BackendProcess server = StartServer(dir);
   ASSERT_FALSE(server.url().empty()) << "the server printed its address";
 
   std::vector<std::vector<std::string>> boards;
@@ -73,6 +80,67 @@ TEST(TwoGamesTest, TwoGamesPostPicturesAndReadEachOthersScoresThroughARealServer
     EXPECT_EQ(CountStarting(lines, "2.  "), game == 0 ? 0u : 3u) << ::testing::PrintToString(lines);
     EXPECT_EQ(CountStarting(lines, "You: #"), 3u) << ::testing::PrintToString(lines);
   }
+  EXPECT_EQ(server.Terminate(), 0);
+}
+
+// The text after `mark` on the first line that holds it.
+std::string After(const std::string& output, const std::string& mark) {
+  size_t at = output.find(mark);
+  if (at == std::string::npos) return {};
+  at += mark.size();
+  return output.substr(at, output.find('\n', at) - at);
+}
+
+TEST(TwoGamesTest, OneGameChallengesTheOtherThroughTheTreeOfARealServer) {
+  Folder dir;
+  testing_support::BackendProcess server = StartServer(dir);
+  ASSERT_FALSE(server.url().empty()) << "the server printed its address";
+  const std::string uidFile = (dir.path / "friend-uid").string();
+  auto run = [&](const char* side, const char* role) {
+    return RunProgram(TBM_GAME_BINARY, {"--headless", "--scene", "challenge-demo", "--frames", "100000", "--data-dir",
+                                        (dir.path / side).string(), "--server", server.url(), role, uidFile});
+  };
+  testing_support::ProgramResult challenged;
+  std::thread other([&] { challenged = run("challenged", "--challenge-demo-wait"); });
+  testing_support::ProgramResult challenger = run("challenger", "--challenge-demo-ask");
+  other.join();
+  ASSERT_EQ(challenged.exitCode, 0) << challenged.output;
+  ASSERT_EQ(challenger.exitCode, 0) << challenger.output;
+
+  const std::string a = After(challenger.output, "Challenge demo: signed in as ");
+  const std::string b = After(challenged.output, "Challenge demo: signed in as ");
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  ASSERT_NE(a, b);
+  // B heard A's id, accepted, and heard the battle start in A's room and A's push message.
+  EXPECT_EQ(After(challenged.output, "Challenge demo: challenged by "), a) << challenged.output;
+  EXPECT_EQ(After(challenged.output, "Challenge demo: accepted the challenge of "), a) << challenged.output;
+  EXPECT_EQ(After(challenged.output, "Challenge demo: the battle starts in room "), a) << challenged.output;
+  EXPECT_EQ(After(challenged.output, "Challenge demo: a message from "),
+            a + R"(: {"Body":"Test body","Title":"test title"})") << challenged.output;
+  // A challenged B, heard the acceptance and wrote the battle start.
+  EXPECT_EQ(After(challenger.output, "Challenge demo: challenging "), b) << challenger.output;
+  EXPECT_NE(challenger.output.find("Challenge demo: " + b + " accepted"), std::string::npos) << challenger.output;
+  EXPECT_EQ(After(challenger.output, "Challenge demo: opened the battle in room "), a) << challenger.output;
+  for (auto* side : {&challenged, &challenger}) EXPECT_NE(side->output.find("Challenge demo: done"), std::string::npos);
+  EXPECT_EQ(server.Terminate(), 0);
+}
+
+TEST(TwoGamesTest, AChallengeDemoThatCannotFinishSaysWhyAndFails) {
+  Folder dir;
+  testing_support::BackendProcess server = StartServer(dir);
+  ASSERT_FALSE(server.url().empty());
+  const std::string nobody = (dir.path / "nobody-writes-this").string();
+  auto run = RunProgram(TBM_GAME_BINARY, {"--headless", "--scene", "challenge-demo", "--frames", "300", "--data-dir",
+                                          (dir.path / "alone").string(), "--server", server.url(),
+                                          "--challenge-demo-ask", nobody});
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("tabbymunch: challenge demo: the run ended "), std::string::npos) << run.output;
+
+  auto noRole = RunProgram(TBM_GAME_BINARY, {"--headless", "--scene", "challenge-demo", "--frames", "30", "--data-dir",
+                                             (dir.path / "alone").string(), "--server", server.url()});
+  EXPECT_EQ(noRole.exitCode, 1) << noRole.output;
+  EXPECT_NE(noRole.output.find("challenge demo: give --challenge-demo-wait FILE"), std::string::npos) << noRole.output;
   EXPECT_EQ(server.Terminate(), 0);
 }
 

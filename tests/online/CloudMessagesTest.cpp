@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/TestSupport.h"
-#include "foundation/Dispatcher.h"
 #include "online/LeaderBoardsSupport.h"
 #include "services/notifications/PushNotifications.h"
 
@@ -14,18 +13,6 @@ namespace {
 
 class CloudMessagesTest : public BoardsTest {
  protected:
-  // A second player of the same backend, signed up on its own client.
-  std::unique_ptr<BackendClient> SignedUpClient(const std::string& email) {
-    BackendConfig config;
-    config.baseUrl = backend_->BaseUrl();
-    config.post = [](std::function<void()> action) { Dispatcher::Post(std::move(action)); };
-    auto client = std::make_unique<BackendClient>(std::move(config));
-    std::optional<BackendResult> signedUp;
-    client->SignUp(email, "a long enough password", [&](BackendResult r, BackendUser) { signedUp = r; });
-    EXPECT_TRUE(Await([&] { return signedUp.has_value(); }));
-    EXPECT_TRUE(signedUp && signedUp->ok()) << (signedUp ? signedUp->message : "no answer");
-    return client;
-  }
   void Send(BackendClient& from, const std::string& to) {
     std::optional<BackendResult> sent;
     from.SendMessage(to, {{"text", "come and play"}}, [&](BackendResult r) { sent = r; });

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "fixtures/GameFixture.h"
+#include "foundation/Dispatcher.h"
 #include "online/backend/OnlineServer.h"
 #include "online/leaderboards/LeaderBoardController.h"
 #include "platform/device/Device.h"
@@ -18,12 +19,14 @@ namespace boards_test {
 
 class BoardsTest : public testing_support::GameTest {
  protected:
-  void StartBackend() {
+  // `rulesFile`: access rules of the tree other than the built-in ones.
+  void StartBackend(const std::string& rulesFile = "") {
     const GameConfiguration& config = GameConfiguration::Current();
     backend::BackendSettings s;
     s.hashOpsLimit = 1;
     s.hashMemLimit = 8192;
     s.workerThreads = 4;
+    s.rulesFile = rulesFile;
     s.boards = {config.topScoreLeaderboardID, config.topLevelLeaderboardID, config.bossFightLeaderboardID};
     backend_ = std::make_unique<backend::Backend>(s);
     backend_->Start();
@@ -34,6 +37,19 @@ class BoardsTest : public testing_support::GameTest {
     backend_.reset();
   }
   LeaderBoardController& Controller() { return LeaderBoardController::Instance(); }
+
+  // Another player of the same backend, signed up on a client of its own.
+  std::unique_ptr<engine::BackendClient> SignedUpClient(const std::string& email) {
+    engine::BackendConfig config;
+    config.baseUrl = backend_->BaseUrl();
+    config.post = [](std::function<void()> action) { Dispatcher::Post(std::move(action)); };
+    auto client = std::make_unique<engine::BackendClient>(std::move(config));
+    std::optional<engine::BackendResult> signedUp;
+    client->SignUp(email, "a long enough password", [&](engine::BackendResult r, engine::BackendUser) { signedUp = r; });
+    EXPECT_TRUE(Await([&] { return signedUp.has_value(); }));
+    EXPECT_TRUE(signedUp && signedUp->ok()) << (signedUp ? signedUp->message : "no answer");
+    return client;
+  }
 
   // Plays frames until `done` holds, giving the network real time.
   template <typename F>

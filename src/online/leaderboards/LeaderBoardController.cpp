@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 
 #include "foundation/Dispatcher.h"
 #include "foundation/Provided.h"
+#include "foundation/RandomText.h"
 #include "online/backend/OnlineServer.h"
 #include "online/leaderboards/BoardScreen.h"
 #include "platform/render/ImageDecode.h"
@@ -16,18 +16,6 @@ using namespace engine;
 namespace {
 
 constexpr int kShownRows = 10;
-
-std::string RandomHex(int bytes) {
-  std::random_device device;
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (int i = 0; i < bytes; ++i) {
-    unsigned v = device() & 0xFF;
-    out += digits[v >> 4];
-    out += digits[v & 15];
-  }
-  return out;
-}
 
 // Completions run on the main thread; the dispatcher is made when the scene has none.
 std::function<void(std::function<void()>)> MainThreadQueue() {
