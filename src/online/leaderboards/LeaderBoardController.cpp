@@ -108,18 +108,28 @@ void LeaderBoardController::Authentication(std::function<void(bool)> onComplete)
                   [self, id](BackendResult r, BackendUser) {
                     LeaderBoardController* c = self.Get();
                     if (!c) return;
-                    if (r.ok()) {
-                      Log::Debug("Games service sign-in: signed in");
-                      c->_client->SetGamesPlayer("Tabby " + id.substr(0, 4), "", [](BackendResult) {});
-                    } else {
+                    if (!r.ok()) {
                       Log::Debug("Games service sign-in failed: " + r.message);
+                      c->FinishSignIn(false);
+                      return;
                     }
-                    auto waiting = std::move(c->_signInWaiting);
-                    c->_signInWaiting.clear();
-                    for (auto& done : waiting)
-                      if (done) done(r.ok());
-                    if (LeaderBoardController* again = self.Get()) again->RestartLoadImage();
+                    Log::Debug("Games service sign-in: signed in");
+                    // The sign-in is done once its first identity is stored: a name or picture
+                    // the game sets after it can then never be overtaken by this one.
+                    c->_client->SetGamesPlayer("Tabby " + id.substr(0, 4), "", [self](BackendResult set) {
+                      if (!set.ok()) Log::Debug("Games service identity not stored: " + set.message);
+                      if (LeaderBoardController* again = self.Get()) again->FinishSignIn(true);
+                    });
                   });
+}
+
+void LeaderBoardController::FinishSignIn(bool ok) {
+  Ref<LeaderBoardController> self(this);
+  auto waiting = std::move(_signInWaiting);
+  _signInWaiting.clear();
+  for (auto& done : waiting)
+    if (done) done(ok);
+  if (LeaderBoardController* again = self.Get()) again->RestartLoadImage();
 }
 
 void LeaderBoardController::Report(const std::string& board, int64_t value) {

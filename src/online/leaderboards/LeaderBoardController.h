@@ -59,6 +59,7 @@ class LeaderBoardController
   engine::Routine StartLater();
   engine::Routine LoadImage();
   void RestartLoadImage();
+  void FinishSignIn(bool ok);
   void Post(const std::string& board, int64_t value);
   void Report(const std::string& board, int64_t value);
   void ReadIdentity();
