@@ -83,7 +83,7 @@ void GamePlayManager::SetStartCatPosition() {
 
 void GamePlayManager::SetState(LevelState state) {
   if (state == _state) return;
-  Log::Debug(Format("Level: {0} -> {1}", LevelStateName(_state), LevelStateName(state)));
+  Log::Debug("Level: {0} -> {1}", LevelStateName(_state), LevelStateName(state));
   _state = state;
 }
 
