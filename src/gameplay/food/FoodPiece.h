@@ -38,14 +38,8 @@ class FoodPiece : public engine::Component {
 
  private:
   void RemoveHitArea();
-  // Fits the hit area to the current picture, keeping the one already fitted to it.
+  // Fits the hit area to the current picture, keeping the area's component.
   void RefitHitArea();
-  // Hit areas fitted to the pictures this piece has shown; only the current one is on.
-  struct FittedArea {
-    std::string picture;
-    engine::Ref<engine::PolygonCollider2D> area;
-  };
-  std::vector<FittedArea> fitted_;
   void ShowPicture(const std::string& path);
   engine::SpriteRenderer* Renderer();
 };
