@@ -19,6 +19,7 @@
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/storage/StoredSettings.h"
 #include "shell/player/Player.h"
+#include "platform/render/WorldText.h"
 #include "shell/ui/FloatingTextController.h"
 
 using namespace engine;
@@ -106,11 +107,19 @@ TEST_F(SimpleLevelTest, TheTextsOfOneSpotStandInAColumnAndAreGoneSoon) {
     EXPECT_GE(above - below, texts.minimumSpacing - 1e-4f) << shown[i]->damageText;
     EXPECT_FLOAT_EQ(shown[i]->transform().position().x, 0.5f);
   }
+  const Color fresh = shown[0]->GetComponent<WorldText>()->color;
   Frames(int(shown[0]->lifetime * 60) + 2);
   EXPECT_TRUE(engine().FindObjectsOfType<FloatingText>().empty());
-  // A spot of its own starts where it is.
-  FloatingText* alone = texts.CreateFloatingText("+1", spot->transform());
+  // A spot of its own starts where it is: one of the faded texts shows it, whole again.
+  FloatingText* alone = texts.CreateFloatingText("+4", spot->transform());
+  ASSERT_NE(alone, nullptr);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), alone), shown.end());
   EXPECT_FLOAT_EQ(alone->transform().position().y, 1.0f);
+  EXPECT_EQ(alone->GetComponent<WorldText>()->text, "+4");
+  EXPECT_EQ(alone->GetComponent<WorldText>()->color, fresh);
+  EXPECT_EQ(engine().FindObjectsOfType<FloatingText>().size(), 1u);
+  Frames(int(alone->lifetime * 60) + 2);
+  EXPECT_TRUE(engine().FindObjectsOfType<FloatingText>().empty());
 }
 
 TEST_F(SimpleLevelTest, AThrowThatCutsNothingCostsALifeAndNoPoints) {
