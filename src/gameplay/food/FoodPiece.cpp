@@ -32,6 +32,10 @@ void FoodPiece::RefitHitArea() {
   col = FitHitArea(gameObject());
 }
 
+void FoodPiece::PrepareHitArea() {
+  if (!col) col = FitHitArea(gameObject());
+}
+
 void FoodPiece::ShowPicture(const std::string& path) {
   if (SpriteRenderer* r = Renderer()) r->SetSprite(path);
 }

@@ -23,6 +23,9 @@ class FoodPiece : public engine::Component {
   void OnInstantiate();
   void OnInstantiate(const FoodPieceTemplate& foodPieceTemplate, bool isBomb);
   void SetAsBomb();
+  // Fits a hit area to the picture shown now unless one is fitted: made ahead of play,
+  // the first flight only swaps its shapes.
+  void PrepareHitArea();
   void SetAsPiece();
   // A food piece again (unmarked, uncoloured, its tag and layer), its hit area kept for the next fit.
   void ReadyForRespawn();

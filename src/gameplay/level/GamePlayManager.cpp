@@ -20,6 +20,8 @@
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/data/Prefab.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Physics2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
@@ -316,6 +318,39 @@ GameObject* GamePlayManager::TakeFlyingBit(const PrefabRef& from) {
     return bit;
   }
   return nullptr;
+}
+
+void GamePlayManager::PrepareFlyingBits(const PrefabRef& from, int count) {
+  if (!from) return;
+  int waiting = 0;
+  for (const Ref<GameObject>& kept : _spareFlyingBits) {
+    BeatenFoodPiece* b = kept && !kept->IsDestroyPending() ? kept->GetComponent<BeatenFoodPiece>() : nullptr;
+    waiting += b && b->madeFrom == from ? 1 : 0;
+  }
+  if (waiting >= count) return;
+  if (!_spareBitsHolder) {
+    // Switched off, so a bit made in it wakes only where a piece is cut.
+    _spareBitsHolder = GameObject::Create("Spare bits");
+    _spareBitsHolder->SetActive(false);
+  }
+  _spareFlyingBits.reserve(_spareFlyingBits.size() + size_t(count - waiting));
+  int bodies = 0, colliders = 0;
+  for (; waiting < count; ++waiting) {
+    GameObject* bit = Instantiate(from, &_spareBitsHolder->transform());
+    BeatenFoodPiece* b = bit->GetComponent<BeatenFoodPiece>();
+    if (!b) {
+      Log::Error(Format("The bit '{0}' has no BeatenFoodPiece", from->path()));
+      Destroy(bit);
+      return;
+    }
+    bit->SetActive(false);
+    b->madeForFlyingPiece = true;
+    b->madeFrom = from;
+    _spareFlyingBits.emplace_back(bit);
+    bodies += int(bit->GetComponentsInChildren<Rigidbody2D>(true).size());
+    colliders += int(bit->GetComponentsInChildren<Collider2D>(true).size());
+  }
+  Physics2D::Reserve(bodies, colliders);
 }
 
 void GamePlayManager::DeleteAllBeatenPieces() {

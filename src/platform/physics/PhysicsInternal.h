@@ -74,6 +74,9 @@ struct Impl final : b2ContactListener, b2ContactFilter {
   std::vector<ColliderState*> freeColliders;
   int64_t steps = 0;
 
+  // This many more free states for bodies and colliders, and room in every list for them.
+  void Reserve(int moreBodies, int moreColliders);
+
   // Bodies.
   BodyState* MakeBody(Transform& transform, b2BodyType type, Rigidbody2D* rigidbody);
   void FreeBody(BodyState* state);
