@@ -16,6 +16,8 @@
 #include "shell/player/SettingsManager.h"
 #include "shell/player/StoredKeys.h"
 #include "gameplay/level/LevelScreens.h"
+#include "gameplay/weapons/Shooter.h"
+#include "gameplay/weapons/Weapon.h"
 #include "foundation/Utils.h"
 
 using namespace engine;
@@ -101,11 +103,19 @@ Routine Boss::Death() {
   if (brokenDishes.empty()) Log::Info("Boss without dishes!");
   for (auto& dish : brokenDishes)
     if (dish) Instantiate(dish, nullptr, at, rot);
-  // The weapons stuck in it go; its own sound holders stay to finish their sounds.
-  for (Transform* child : transform().children()) {
-    GameObject& o = child->gameObject();
-    bool sound = (soundSource && &soundSource->gameObject() == &o) || (deathSound && &deathSound->gameObject() == &o);
-    if (!sound) Destroy(&o);
+  // The weapons stuck in it go back to the launcher's spares; its own sound holders
+  // stay to finish their sounds; anything else goes.
+  // From the last: a weapon leaving the list leaves the ones before it in place.
+  for (size_t i = transform().children().size(); i-- > 0;) {
+    GameObject* o = &transform().children()[i]->gameObject();
+    bool sound = (soundSource && &soundSource->gameObject() == o) || (deathSound && &deathSound->gameObject() == o);
+    if (sound) continue;
+    if (Weapon* stuck = o->GetComponent<Weapon>()) {
+      o->transform().SetParent(nullptr, true);
+      Shooter::Retire(*stuck);
+    } else {
+      Destroy(o);
+    }
   }
   if (SpriteRenderer* r = GetComponent<SpriteRenderer>()) Destroy(r);
   for (PolygonCollider2D* c : GetComponents<PolygonCollider2D>()) {

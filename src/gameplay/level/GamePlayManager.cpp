@@ -112,6 +112,8 @@ void GamePlayManager::ResetForLevel(GameType type) {
   StopAllRoutines();
   if (_timeLevelRoutine) StopRoutine(_timeLevelRoutine);
   DestroyFlyingPieces();
+  if (_preparedBoss) Destroy(_preparedBoss.Get());
+  _preparedBoss = nullptr;
   // The last level's food goes back to the cache while the old kind still says how.
   DeleteFood(food.Get());
   if (food) Destroy(food.Get());

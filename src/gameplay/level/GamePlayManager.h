@@ -139,6 +139,11 @@ class GamePlayManager : public SingleInstance<GamePlayManager>, public ThrowSett
   void DeleteFood(engine::GameObject* f);
   engine::Routine StartFightWithBoss();
   void CreateBoss();
+  // The level's boss made ahead (switched off) with a spare weapon for every hit it
+  // takes, so its arrival only switches it on.
+  void PrepareBoss();
+  engine::Ref<engine::GameObject> _preparedBoss;
+  engine::Ref<engine::GameObject> _preparedBossHolder;
   void OnBossDefeth();
   void UpdateHealth(float damageMinus);
   void SetBoss();

@@ -68,9 +68,13 @@ void Weapon::Awake() {
   fresh_.layer = gameObject().layer();
 }
 
-void Weapon::Start() { StartWaiting(); }
+void Weapon::Start() {
+  // Thrown before its first frame, it flies on as thrown.
+  if (!startedWaiting_ && !isFired) StartWaiting();
+}
 
 void Weapon::StartWaiting() {
+  startedWaiting_ = true;
   state = WeaponState::idle;
   if (_useShine) StartRoutine(Shine());
   if (_useOwnRotate) transform().SetEulerAngles(_rotation);
