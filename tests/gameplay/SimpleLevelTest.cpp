@@ -18,6 +18,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/storage/StoredSettings.h"
+#include "platform/ui/Slider.h"
 #include "shell/player/Player.h"
 #include "platform/render/WorldText.h"
 #include "shell/ui/FloatingTextController.h"
@@ -244,6 +245,30 @@ TEST_F(SimpleLevelTest, ThePoolHoldsEightBitsOfEachKindAndTheCatEatsThemInOneBat
   // A ninth cut piece of one kind while eight are on their way gets no bits; the cut still counts.
   for (int i = 0; i < 8; ++i) CacheManager::Instance()->TakeBeatenPiece(0)->transform().SetParent(nullptr);
   EXPECT_EQ(CacheManager::Instance()->TakeBeatenPiece(0), nullptr);
+}
+
+// The boss is made with the level, out of sight: its bar shows, full, only as it arrives.
+TEST_F(SimpleLevelTest, TheBossMadeAheadShowsItsFullBarOnlyWhenItArrives) {
+  Enter(1);
+  auto bars = [&] {
+    std::vector<ui::Slider*> shown;
+    for (ui::Slider* s : engine().FindObjectsOfType<ui::Slider>())
+      if (s->name() == "Health") shown.push_back(s);
+    return shown;
+  };
+  EXPECT_TRUE(bars().empty());
+  EXPECT_TRUE(engine().FindObjectsOfType<Boss>().empty());
+  for (int stage = 0; stage < gpm->StageCount(); ++stage) {
+    EXPECT_TRUE(bars().empty()) << stage;
+    for (FoodPiece* p : Pieces(false)) p->OnHit(*Shooter::Instance()->weapon);
+    Frames(int(gpm->timeBeforeCreatingFood * 60) + 2);
+  }
+  ASSERT_TRUE(RunUntil([&] { return gpm->food && gpm->food->GetComponent<Boss>(); }, 120));
+  Frames(1);
+  ASSERT_EQ(bars().size(), 1u);
+  EXPECT_FLOAT_EQ(bars()[0]->value(), 1.0f);
+  EXPECT_EQ(engine().FindObjectsOfType<Boss>().size(), 1u);
+  EXPECT_EQ(gpm->food->transform().parent(), &gpm->transform());
 }
 
 TEST_F(SimpleLevelTest, TheBossDiesOnTheThirdWeaponAndWinsTheLevel) {

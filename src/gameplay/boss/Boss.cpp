@@ -33,17 +33,22 @@ void Boss::Describe(Fields<Boss>& f) {
       .Field("brokenDishes", &Boss::brokenDishes);
 }
 
+void Boss::PrepareHealthBar() {
+  if (healhtbar) return;
+  // Its own object, kept upright above the turning boss (see LateUpdate).
+  ui::Canvas* bar = ui::CreateWorldCanvas("HealthBar", {260, 34});
+  bar->sortingOrder = 60;  // over the boss-fight banner (50) while it passes
+  healthBarObject_ = &bar->gameObject();
+  ui::Slider* slider = ui::CreateSlider(bar->transform(), "Health", {0, 0}, {260, 34}, Color::Hex(0xF0435B), false);
+  slider->interactable = false;
+  healhtbar = slider;
+  if (!isActiveAndEnabled()) healthBarObject_->SetActive(false);
+}
+
 void Boss::Start() {
   maxHealth = health;
-  if (!healhtbar) {
-    // Its own object, kept upright above the turning boss (see LateUpdate).
-    ui::Canvas* bar = ui::CreateWorldCanvas("HealthBar", {260, 34});
-    bar->sortingOrder = 60;  // over the boss-fight banner (50) while it passes
-    healthBarObject_ = &bar->gameObject();
-    ui::Slider* slider = ui::CreateSlider(bar->transform(), "Health", {0, 0}, {260, 34}, Color::Hex(0xF0435B), false);
-    slider->interactable = false;
-    healhtbar = slider;
-  }
+  PrepareHealthBar();
+  if (healthBarObject_) healthBarObject_->SetActive(true);
   ShowHealth(1);
 }
 

@@ -10,6 +10,9 @@
 #include "platform/animation/Animator.h"
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/data/Prefab.h"
+#include "platform/physics/Physics2D.h"
+#include "platform/physics/PolygonCollider2D.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "platform/storage/StoredSettings.h"
 #include "shell/player/StoredKeys.h"
 
@@ -70,7 +73,13 @@ void GamePlayManager::PrepareBoss() {
     _preparedBossHolder->SetActive(false);
   }
   _preparedBoss = Instantiate(level->bossTemplate, &_preparedBossHolder->transform());
+  // Its outlines split and its physics states ready now: its arrival only switches it on.
+  std::vector<PolygonCollider2D*> outlines = _preparedBoss->GetComponentsInChildren<PolygonCollider2D>(true);
+  for (PolygonCollider2D* c : outlines) c->SplitPaths();
+  Physics2D::Reserve(int(_preparedBoss->GetComponentsInChildren<Rigidbody2D>(true).size()),
+                     int(_preparedBoss->GetComponentsInChildren<Collider2D>(true).size()));
   Boss* boss = _preparedBoss->GetComponent<Boss>();
+  if (boss) boss->PrepareHealthBar();
   // One weapon stays in it for every hit; one more may bounce off meanwhile.
   float hits = boss && boss->damage > 0 ? std::ceil(boss->health / boss->damage) : 0.0f;
   int spares = int(std::min(hits, float(kMostPreparedWeapons))) + 1;
