@@ -28,19 +28,23 @@ class Log {
   // lines logged in play cost no heap once the game is warm.
   template <typename A, typename... More>
   static void Debug(std::string_view pattern, const A& a, const More&... more) {
-    WriteFormatted(LogLevel::Debug, pattern, {std::string_view(detail::TextArg(a)), std::string_view(detail::TextArg(more))...});
+    Formatted(LogLevel::Debug, pattern, a, more...);
   }
   template <typename A, typename... More>
   static void Info(std::string_view pattern, const A& a, const More&... more) {
-    WriteFormatted(LogLevel::Info, pattern, {std::string_view(detail::TextArg(a)), std::string_view(detail::TextArg(more))...});
+    Formatted(LogLevel::Info, pattern, a, more...);
   }
   template <typename A, typename... More>
   static void Warning(std::string_view pattern, const A& a, const More&... more) {
-    WriteFormatted(LogLevel::Warning, pattern, {std::string_view(detail::TextArg(a)), std::string_view(detail::TextArg(more))...});
+    Formatted(LogLevel::Warning, pattern, a, more...);
   }
   template <typename A, typename... More>
   static void Error(std::string_view pattern, const A& a, const More&... more) {
-    WriteFormatted(LogLevel::Error, pattern, {std::string_view(detail::TextArg(a)), std::string_view(detail::TextArg(more))...});
+    Formatted(LogLevel::Error, pattern, a, more...);
+  }
+  template <typename... Args>
+  static void Formatted(LogLevel level, std::string_view pattern, const Args&... args) {
+    WriteFormatted(level, pattern, {std::string_view(detail::TextArg(args))...});
   }
   static void WriteFormatted(LogLevel level, std::string_view pattern, std::initializer_list<std::string_view> args);
 
