@@ -76,7 +76,7 @@ float CurvedMovePieace::LongestFlight(PathCurved& curve, float speed) {
     from = target;
     ++steps;
   }
-  // Part of a frame is left over at each target.
+  // Each target may leave the rest of a frame unused.
   constexpr float kLongestFrame = 1.0f / 20.0f;
   return way / std::max(speed, 1e-3f) + float(steps + 1) * kLongestFrame;
 }
