@@ -2,6 +2,7 @@
 // real throws and physics, the built-in player where the aim has to follow moving pieces.
 #include <fstream>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "fixtures/GameFixture.h"
@@ -297,6 +298,41 @@ TEST_F(ChallengesTest, PausingStopsTheClockWhileThePiecesFlyOn) {
   EXPECT_TRUE(gpm->_timerIsActive);
   Frames(60);
   EXPECT_NEAR(gpm->_time, left - 1.0f, 0.1f);  // on from the time left
+}
+
+// Pieces and bits are made before the clock starts, as many as can be in the air at once:
+// a busy challenge, cut whenever a weapon waits, never makes another.
+TEST_F(ChallengesTest, EveryPieceAndBitInPlayWasMadeBeforeTheClockStarted) {
+  Start({{"LevelsData/TimeLevelData.json",
+          TimeCatalogue({.bombs = 8, .seconds = 60, .pieces = 99, .speed = 3, .pauseMin = 1, .pauseMax = 2})},
+         {"prefabs/time/TimeCurves.json", OneCurveAt(2.0f)}},
+        ChallengeKind::time);
+  gpm->immortality = true;  // bombs on the line take no lives
+  auto all = [&]<typename T>(T*) {
+    std::vector<T*> found = engine().template FindObjectsOfType<T>(true);
+    return std::set<T*>(found.begin(), found.end());
+  };
+  const auto pieces = all((CurvedMovePieace*)nullptr);
+  const auto bits = all((BeatenFoodPiece*)nullptr);
+  const int most = gpm->MostPiecesInFlight();
+  EXPECT_EQ(int(pieces.size()), most);
+  EXPECT_GE(int(bits.size()), 3 * most);  // three kinds of bit for the one food
+  int peak = 0;
+  for (int frame = 0; frame < 60 * 40; ++frame) {
+    if (WeaponWaiting())
+      Tap();
+    else
+      Frames(1);
+    ASSERT_FALSE(gpm->IsDecided());
+    int flying = 0;
+    for (auto& m : gpm->_curvedPiace) flying += m && m->gameObject().activeSelf() ? 1 : 0;
+    peak = std::max(peak, flying);
+  }
+  EXPECT_GT(peak, 4);  // the four of the start, and more
+  EXPECT_LE(peak, most);
+  EXPECT_GT(gpm->_foodCount, 3);  // pieces were cut and their bits flew
+  EXPECT_EQ(all((CurvedMovePieace*)nullptr), pieces);
+  EXPECT_EQ(all((BeatenFoodPiece*)nullptr), bits);
 }
 
 TEST_F(ChallengesTest, TheBitsOfACutFlyingPieceWakeOnceWhereItWasCut) {

@@ -18,7 +18,9 @@
 #include "platform/animation/Animator.h"
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/storage/StoredSettings.h"
+#include "platform/ui/Slider.h"
 #include "shell/player/Player.h"
+#include "platform/render/WorldText.h"
 #include "shell/ui/FloatingTextController.h"
 
 using namespace engine;
@@ -106,11 +108,19 @@ TEST_F(SimpleLevelTest, TheTextsOfOneSpotStandInAColumnAndAreGoneSoon) {
     EXPECT_GE(above - below, texts.minimumSpacing - 1e-4f) << shown[i]->damageText;
     EXPECT_FLOAT_EQ(shown[i]->transform().position().x, 0.5f);
   }
+  const Color fresh = shown[0]->GetComponent<WorldText>()->color;
   Frames(int(shown[0]->lifetime * 60) + 2);
   EXPECT_TRUE(engine().FindObjectsOfType<FloatingText>().empty());
-  // A spot of its own starts where it is.
-  FloatingText* alone = texts.CreateFloatingText("+1", spot->transform());
+  // A spot of its own starts where it is: one of the faded texts shows it, whole again.
+  FloatingText* alone = texts.CreateFloatingText("+4", spot->transform());
+  ASSERT_NE(alone, nullptr);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), alone), shown.end());
   EXPECT_FLOAT_EQ(alone->transform().position().y, 1.0f);
+  EXPECT_EQ(alone->GetComponent<WorldText>()->text, "+4");
+  EXPECT_EQ(alone->GetComponent<WorldText>()->color, fresh);
+  EXPECT_EQ(engine().FindObjectsOfType<FloatingText>().size(), 1u);
+  Frames(int(alone->lifetime * 60) + 2);
+  EXPECT_TRUE(engine().FindObjectsOfType<FloatingText>().empty());
 }
 
 TEST_F(SimpleLevelTest, AThrowThatCutsNothingCostsALifeAndNoPoints) {
@@ -235,6 +245,30 @@ TEST_F(SimpleLevelTest, ThePoolHoldsEightBitsOfEachKindAndTheCatEatsThemInOneBat
   // A ninth cut piece of one kind while eight are on their way gets no bits; the cut still counts.
   for (int i = 0; i < 8; ++i) CacheManager::Instance()->TakeBeatenPiece(0)->transform().SetParent(nullptr);
   EXPECT_EQ(CacheManager::Instance()->TakeBeatenPiece(0), nullptr);
+}
+
+// The boss is made with the level, out of sight: its bar shows, full, only as it arrives.
+TEST_F(SimpleLevelTest, TheBossMadeAheadShowsItsFullBarOnlyWhenItArrives) {
+  Enter(1);
+  auto bars = [&] {
+    std::vector<ui::Slider*> shown;
+    for (ui::Slider* s : engine().FindObjectsOfType<ui::Slider>())
+      if (s->name() == "Health") shown.push_back(s);
+    return shown;
+  };
+  EXPECT_TRUE(bars().empty());
+  EXPECT_TRUE(engine().FindObjectsOfType<Boss>().empty());
+  for (int stage = 0; stage < gpm->StageCount(); ++stage) {
+    EXPECT_TRUE(bars().empty()) << stage;
+    for (FoodPiece* p : Pieces(false)) p->OnHit(*Shooter::Instance()->weapon);
+    Frames(int(gpm->timeBeforeCreatingFood * 60) + 2);
+  }
+  ASSERT_TRUE(RunUntil([&] { return gpm->food && gpm->food->GetComponent<Boss>(); }, 120));
+  Frames(1);
+  ASSERT_EQ(bars().size(), 1u);
+  EXPECT_FLOAT_EQ(bars()[0]->value(), 1.0f);
+  EXPECT_EQ(engine().FindObjectsOfType<Boss>().size(), 1u);
+  EXPECT_EQ(gpm->food->transform().parent(), &gpm->transform());
 }
 
 TEST_F(SimpleLevelTest, TheBossDiesOnTheThirdWeaponAndWinsTheLevel) {

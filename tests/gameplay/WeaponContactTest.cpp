@@ -1,4 +1,6 @@
 // Weapons meeting bosses and stuck weapons: sticking, the overlap search, ricochets.
+#include <algorithm>
+
 #include "fixtures/GameFixture.h"
 #include "gameplay/boss/Boss.h"
 #include "gameplay/food/Food.h"
@@ -55,6 +57,65 @@ class WeaponContactTest : public GameTest {
   }
   GamePlayManager* gpm = nullptr;
 };
+
+// A weapon made new and thrown before its first frame ran flies as thrown.
+TEST_F(WeaponContactTest, ANewWeaponThrownBeforeItsFirstFrameFliesAsThrown) {
+  LoadMain();
+  ASSERT_TRUE(EnterLevel(1));
+  Frames(2);
+  Shooter& shooter = *Shooter::Instance();
+  auto other = Resources::Load<Prefab>("prefabs/weapons/fork");
+  ASSERT_TRUE(other);
+  ASSERT_FALSE(shooter.weaponTemplate == PrefabRef(other));
+  shooter.weaponTemplate = PrefabRef(other);  // none of these kept: the next is made new
+  shooter.DeleteWeapon();
+  shooter.CreateNewWeapon();
+  ASSERT_TRUE(shooter.weapon);
+  Weapon& fresh = *shooter.weapon->GetComponent<Weapon>();
+  shooter.Shoot();
+  Frames(1);
+  EXPECT_EQ(fresh.state, Weapon::WeaponState::fly);
+  EXPECT_TRUE(fresh.isFired);
+}
+
+// Thrown whenever one waits, even in the frame it appears (before its first frame
+// ran): every weapon flies as thrown and sticks, the ones in the beaten boss are kept
+// and the next level throws them again as fresh.
+TEST_F(WeaponContactTest, WeaponsThrownAsSoonAsTheyAppearSinkTheBossAndComeBackFresh) {
+  ToBossStage();
+  gpm->foodTweener->SetEnabled(true);  // turning, so each weapon meets the boss somewhere new
+  gpm->immortality = true;             // a weapon bouncing off another costs no life
+  Boss& boss = *gpm->food->GetComponent<Boss>();
+  Shooter& shooter = *Shooter::Instance();
+  std::vector<Ref<GameObject>> stuck;
+  ASSERT_TRUE(RunUntil([&] {
+    Weapon* w = shooter.weapon ? shooter.weapon->GetComponent<Weapon>() : nullptr;
+    if (w && !w->isFired) shooter.Shoot();
+    for (Weapon* in : engine().FindObjectsOfType<Weapon>(true))
+      if (in->isInBoss && std::find(stuck.begin(), stuck.end(), &in->gameObject()) == stuck.end())
+        stuck.emplace_back(&in->gameObject());
+    return boss.health <= 0;
+  }, 60 * 20));
+  // One weapon a hit; the boss lets go of them as it dies.
+  EXPECT_EQ(stuck.size(), 3u);
+  for (const Ref<GameObject>& w : stuck) {
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->activeSelf());
+    EXPECT_EQ(w->transform().parent(), nullptr);
+  }
+  Frames(60 * 3);  // the death
+  ASSERT_TRUE(EnterLevel(2));
+  Frames(2);
+  ASSERT_TRUE(shooter.weapon);
+  EXPECT_NE(std::find(stuck.begin(), stuck.end(), shooter.weapon.Get()), stuck.end());
+  Weapon& again = *shooter.weapon->GetComponent<Weapon>();
+  EXPECT_TRUE(shooter.weapon->activeSelf());
+  EXPECT_EQ(shooter.weapon->transform().parent(), nullptr);
+  EXPECT_FALSE(again.isInBoss);
+  EXPECT_FALSE(again.isFired);
+  EXPECT_EQ(again.state, Weapon::WeaponState::idle);
+  EXPECT_FALSE(again._rigidBody->isKinematic());
+}
 
 TEST_F(WeaponContactTest, TheOverlapSearchCreepsInUntilFifteenPerCentOrBounces) {
   LoadMain();

@@ -16,6 +16,8 @@
 #include "shell/player/SettingsManager.h"
 #include "shell/player/StoredKeys.h"
 #include "gameplay/level/LevelScreens.h"
+#include "gameplay/weapons/Shooter.h"
+#include "gameplay/weapons/Weapon.h"
 #include "foundation/Utils.h"
 
 using namespace engine;
@@ -31,17 +33,22 @@ void Boss::Describe(Fields<Boss>& f) {
       .Field("brokenDishes", &Boss::brokenDishes);
 }
 
+void Boss::PrepareHealthBar() {
+  if (healhtbar) return;
+  // Its own object, kept upright above the turning boss (see LateUpdate).
+  ui::Canvas* bar = ui::CreateWorldCanvas("HealthBar", {260, 34});
+  bar->sortingOrder = 60;  // over the boss-fight banner (50) while it passes
+  healthBarObject_ = &bar->gameObject();
+  ui::Slider* slider = ui::CreateSlider(bar->transform(), "Health", {0, 0}, {260, 34}, Color::Hex(0xF0435B), false);
+  slider->interactable = false;
+  healhtbar = slider;
+  if (!isActiveAndEnabled()) healthBarObject_->SetActive(false);
+}
+
 void Boss::Start() {
   maxHealth = health;
-  if (!healhtbar) {
-    // Its own object, kept upright above the turning boss (see LateUpdate).
-    ui::Canvas* bar = ui::CreateWorldCanvas("HealthBar", {260, 34});
-    bar->sortingOrder = 60;  // over the boss-fight banner (50) while it passes
-    healthBarObject_ = &bar->gameObject();
-    ui::Slider* slider = ui::CreateSlider(bar->transform(), "Health", {0, 0}, {260, 34}, Color::Hex(0xF0435B), false);
-    slider->interactable = false;
-    healhtbar = slider;
-  }
+  PrepareHealthBar();
+  if (healthBarObject_) healthBarObject_->SetActive(true);
   ShowHealth(1);
 }
 
@@ -101,11 +108,19 @@ Routine Boss::Death() {
   if (brokenDishes.empty()) Log::Info("Boss without dishes!");
   for (auto& dish : brokenDishes)
     if (dish) Instantiate(dish, nullptr, at, rot);
-  // The weapons stuck in it go; its own sound holders stay to finish their sounds.
-  for (Transform* child : transform().children()) {
-    GameObject& o = child->gameObject();
-    bool sound = (soundSource && &soundSource->gameObject() == &o) || (deathSound && &deathSound->gameObject() == &o);
-    if (!sound) Destroy(&o);
+  // The weapons stuck in it go back to the launcher's spares; its own sound holders
+  // stay to finish their sounds; anything else goes.
+  // From the last: a weapon leaving the list leaves the ones before it in place.
+  for (size_t i = transform().children().size(); i-- > 0;) {
+    GameObject* o = &transform().children()[i]->gameObject();
+    bool sound = (soundSource && &soundSource->gameObject() == o) || (deathSound && &deathSound->gameObject() == o);
+    if (sound) continue;
+    if (Weapon* stuck = o->GetComponent<Weapon>()) {
+      o->transform().SetParent(nullptr, true);
+      Shooter::Retire(*stuck);
+    } else {
+      Destroy(o);
+    }
   }
   if (SpriteRenderer* r = GetComponent<SpriteRenderer>()) Destroy(r);
   for (PolygonCollider2D* c : GetComponents<PolygonCollider2D>()) {

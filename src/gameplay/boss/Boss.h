@@ -35,6 +35,8 @@ class Boss : public engine::Component {
   void OnDeath();
 
   void Start() override;
+  // Makes its health bar now, switched off until it starts (for a boss made ahead).
+  void PrepareHealthBar();
   void LateUpdate() override;
   void OnDestroy() override;
 

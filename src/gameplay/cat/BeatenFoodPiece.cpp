@@ -13,7 +13,7 @@ void BeatenFoodPiece::OnEnable() {
   if (gm) gm->beatenPieces.push_back(&gameObject());
   GameObject* cat = engine::Engine::Current().FindWithTag("Cat");
   target = cat ? &cat->transform() : nullptr;
-  StartRoutine(Jump());
+  hang_.Start(0.5f);
   if (gm && gm->beatenPieces.size() == 1) gm->OnCatEatAnimation();
   transform().SetLocalScale({1, 1, 1});
   if (!pieceBody) pieceBody = GetComponent<Rigidbody2D>();
@@ -23,14 +23,14 @@ void BeatenFoodPiece::OnEnable() {
   }
 }
 
-Routine BeatenFoodPiece::Jump() {
-  co_await WaitForSeconds(0.5f);
-  if (pieceBody) pieceBody->Sleep();
-  woveToCat = true;
-}
-
 void BeatenFoodPiece::Update() {
   transform().Rotate({0, 0, rotationSpeed});
+  if (hang_.Due()) {
+    hang_.Stop();
+    if (pieceBody) pieceBody->Sleep();
+    woveToCat = true;
+    return;  // it sets off next frame
+  }
   if (!woveToCat) return;
   if (!target) {
     Destroy(&gameObject());

@@ -2,6 +2,7 @@
 // A broken bit of a cut piece: kicked away, hangs for half a second, then flies
 // into the cat's mouth and goes back into the pool.
 #include "platform/Engine.h"
+#include "platform/core/Countdown.h"
 #include "platform/data/Fields.h"
 
 namespace engine {
@@ -34,5 +35,6 @@ class BeatenFoodPiece : public engine::Component {
   }
 
  private:
-  engine::Routine Jump();
+  // The half-second hang before the flight, timed in Update: a bit cut in play makes no routine.
+  engine::Countdown hang_;
 };

@@ -1,5 +1,7 @@
 #include "gameplay/cat/CurvedPaths.h"
 
+#include <algorithm>
+
 #include <glm/geometric.hpp>
 
 #include "gameplay/catalogue/FoodPieceTemplate.h"
@@ -59,6 +61,24 @@ void CurvedMovePieace::StartMove(const FoodPieceTemplate& foodTemplate, PathCurv
   speed = newSpeed;
   progressIndex = 0.01f;
   moveAllow = true;
+}
+
+float CurvedMovePieace::LongestFlight(PathCurved& curve, float speed) {
+  // Update heads straight for each target and takes the next within a unit of it:
+  // the way flown is at most the line through the targets.
+  const engine::CatmullRom& c = curve.CatmullRom();
+  Vector3 from = c.PositionAt(0);
+  float way = 0;
+  int steps = 0;
+  for (float progress = 0.01f; progress <= kEndProgress; progress += kProgressStep) {
+    Vector3 target = c.PositionAt(progress + kLookAhead);
+    way += glm::length(target - from);
+    from = target;
+    ++steps;
+  }
+  // Each target may leave the rest of a frame unused.
+  constexpr float kLongestFrame = 1.0f / 20.0f;
+  return way / std::max(speed, 1e-3f) + float(steps + 1) * kLongestFrame;
 }
 
 void CurvedMovePieace::DestroyPiace() {

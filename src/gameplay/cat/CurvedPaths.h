@@ -69,6 +69,8 @@ class CurvedMovePieace : public engine::Component {
   bool pooled = false;
 
   void StartMove(const FoodPieceTemplate& foodTemplate, PathCurved& path, float speed, bool isBomb);
+  // The longest a piece sent along `curve` at `speed` can fly (seconds).
+  static float LongestFlight(PathCurved& curve, float speed);
   void DestroyPiace();
   // Readies a parked piece for a new spawn: whole, a food piece again, unturned, switched on.
   void Respawn();

@@ -20,26 +20,20 @@ SpriteRenderer* FoodPiece::Renderer() { return GetComponent<SpriteRenderer>(); }
 void FoodPiece::RemoveHitArea() {
   ::RemoveHitArea(gameObject());
   col = nullptr;
-  fitted_.clear();
 }
 
 void FoodPiece::RefitHitArea() {
-  SpriteRenderer* r = Renderer();
-  // A picture shown before keeps its area: tracing and splitting it again would only cost.
-  PolygonCollider2D* kept = nullptr;
-  if (r) {
-    for (FittedArea& f : fitted_)
-      if (f.area && f.picture == r->sprite()) kept = f.area.Get();
-  }
-  for (FittedArea& f : fitted_)
-    if (f.area) f.area->SetEnabled(f.area.Get() == kept);
-  if (kept) {
-    col = kept;
+  // The area keeps its component and body from picture to picture: only its
+  // shapes change (shared per picture), so a piece flying again costs no heap.
+  if (col && ::RefitHitArea(*col)) {
+    col->SetEnabled(true);
     return;
   }
-  // The first fit also clears areas the piece came with.
-  col = fitted_.empty() ? FitHitArea(gameObject()) : AddHitArea(gameObject());
-  if (col && r) fitted_.push_back({r->sprite(), col});
+  col = FitHitArea(gameObject());
+}
+
+void FoodPiece::PrepareHitArea() {
+  if (!col) col = FitHitArea(gameObject());
 }
 
 void FoodPiece::ShowPicture(const std::string& path) {

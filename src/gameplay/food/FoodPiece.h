@@ -23,6 +23,9 @@ class FoodPiece : public engine::Component {
   void OnInstantiate();
   void OnInstantiate(const FoodPieceTemplate& foodPieceTemplate, bool isBomb);
   void SetAsBomb();
+  // Fits a hit area to the picture shown now unless one is fitted: made ahead of play,
+  // the first flight only swaps its shapes.
+  void PrepareHitArea();
   void SetAsPiece();
   // A food piece again (unmarked, uncoloured, its tag and layer), its hit area kept for the next fit.
   void ReadyForRespawn();
@@ -38,14 +41,8 @@ class FoodPiece : public engine::Component {
 
  private:
   void RemoveHitArea();
-  // Fits the hit area to the current picture, keeping the one already fitted to it.
+  // Fits the hit area to the current picture, keeping the area's component.
   void RefitHitArea();
-  // Hit areas fitted to the pictures this piece has shown; only the current one is on.
-  struct FittedArea {
-    std::string picture;
-    engine::Ref<engine::PolygonCollider2D> area;
-  };
-  std::vector<FittedArea> fitted_;
   void ShowPicture(const std::string& path);
   engine::SpriteRenderer* Renderer();
 };

@@ -12,3 +12,5 @@ engine::PolygonCollider2D* FitHitArea(engine::GameObject& object);
 void RemoveHitArea(engine::GameObject& object);
 // Adds a polygon trigger fitted to the object's picture beside the areas it has.
 engine::PolygonCollider2D* AddHitArea(engine::GameObject& object);
+// Fits an area the object already has to the picture it shows now; false when it shows none.
+bool RefitHitArea(engine::PolygonCollider2D& area);

@@ -20,6 +20,8 @@
 #include "platform/animation/SkeletonAnimation.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/data/Prefab.h"
+#include "platform/physics/Collider2D.h"
+#include "platform/physics/Physics2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
@@ -83,7 +85,7 @@ void GamePlayManager::SetStartCatPosition() {
 
 void GamePlayManager::SetState(LevelState state) {
   if (state == _state) return;
-  Log::Debug(Format("Level: {0} -> {1}", LevelStateName(_state), LevelStateName(state)));
+  Log::Debug("Level: {0} -> {1}", LevelStateName(_state), LevelStateName(state));
   _state = state;
 }
 
@@ -110,6 +112,8 @@ void GamePlayManager::ResetForLevel(GameType type) {
   StopAllRoutines();
   if (_timeLevelRoutine) StopRoutine(_timeLevelRoutine);
   DestroyFlyingPieces();
+  if (_preparedBoss) Destroy(_preparedBoss.Get());
+  _preparedBoss = nullptr;
   // The last level's food goes back to the cache while the old kind still says how.
   DeleteFood(food.Get());
   if (food) Destroy(food.Get());
@@ -316,6 +320,39 @@ GameObject* GamePlayManager::TakeFlyingBit(const PrefabRef& from) {
     return bit;
   }
   return nullptr;
+}
+
+void GamePlayManager::PrepareFlyingBits(const PrefabRef& from, int count) {
+  if (!from) return;
+  int waiting = 0;
+  for (const Ref<GameObject>& kept : _spareFlyingBits) {
+    BeatenFoodPiece* b = kept && !kept->IsDestroyPending() ? kept->GetComponent<BeatenFoodPiece>() : nullptr;
+    waiting += b && b->madeFrom == from ? 1 : 0;
+  }
+  if (waiting >= count) return;
+  if (!_spareBitsHolder) {
+    // Switched off, so a bit made in it wakes only where a piece is cut.
+    _spareBitsHolder = GameObject::Create("Spare bits");
+    _spareBitsHolder->SetActive(false);
+  }
+  _spareFlyingBits.reserve(_spareFlyingBits.size() + size_t(count - waiting));
+  int bodies = 0, colliders = 0;
+  for (; waiting < count; ++waiting) {
+    GameObject* bit = Instantiate(from, &_spareBitsHolder->transform());
+    BeatenFoodPiece* b = bit->GetComponent<BeatenFoodPiece>();
+    if (!b) {
+      Log::Error(Format("The bit '{0}' has no BeatenFoodPiece", from->path()));
+      Destroy(bit);
+      return;
+    }
+    bit->SetActive(false);
+    b->madeForFlyingPiece = true;
+    b->madeFrom = from;
+    _spareFlyingBits.emplace_back(bit);
+    bodies += int(bit->GetComponentsInChildren<Rigidbody2D>(true).size());
+    colliders += int(bit->GetComponentsInChildren<Collider2D>(true).size());
+  }
+  Physics2D::Reserve(bodies, colliders);
 }
 
 void GamePlayManager::DeleteAllBeatenPieces() {

@@ -66,8 +66,13 @@ class GamePlayManager : public SingleInstance<GamePlayManager>, public ThrowSett
   std::vector<engine::Ref<engine::GameObject>> beatenPieces;
   // Bits made for cut flying pieces, kept switched off once done and handed out again by prefab.
   void KeepFlyingBit(engine::GameObject& bit);
+  // The most pieces the time challenge's spawner can have in the air at once (capped).
+  int MostPiecesInFlight() const;
   engine::GameObject* TakeFlyingBit(const engine::PrefabRef& from);
+  // Makes spare bits of `from` until `count` wait (kept switched off under a holder of their own).
+  void PrepareFlyingBits(const engine::PrefabRef& from, int count);
   std::vector<engine::Ref<engine::GameObject>> _spareFlyingBits;
+  engine::Ref<engine::GameObject> _spareBitsHolder;
   engine::Ref<engine::GameObject> food;
   engine::Ref<engine::GameObject> food1;
   std::vector<engine::Ref<engine::GameObject>> pieceOfCurrentFood;
@@ -134,6 +139,11 @@ class GamePlayManager : public SingleInstance<GamePlayManager>, public ThrowSett
   void DeleteFood(engine::GameObject* f);
   engine::Routine StartFightWithBoss();
   void CreateBoss();
+  // The level's boss made ahead (switched off) with a spare weapon for every hit it
+  // takes, so its arrival only switches it on.
+  void PrepareBoss();
+  engine::Ref<engine::GameObject> _preparedBoss;
+  engine::Ref<engine::GameObject> _preparedBossHolder;
   void OnBossDefeth();
   void UpdateHealth(float damageMinus);
   void SetBoss();
@@ -174,6 +184,9 @@ class GamePlayManager : public SingleInstance<GamePlayManager>, public ThrowSett
   void DestroyChildren();
   // A parked flying piece readied for a new spawn, or a new one from the template.
   CurvedMovePieace* TakeFlyingPiece();
+  CurvedMovePieace* MakeFlyingPiece();
+  // Parks that many pieces, and spare bits for them, before the clock starts.
+  void PrepareFlyingPieces();
   void DestroyFlyingPieces();
   void RestartSpawner();
   // Leaving the pause: the clock goes on from the time left, the spawner starts afresh.

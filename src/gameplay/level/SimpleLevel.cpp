@@ -31,6 +31,7 @@ void GamePlayManager::StartLevel(int currentLevel) {
   if (catsShadow) catsShadow->SetActive(true);
   isAvailableToContinue = true;
 
+  PrepareBoss();
   CreateNewFood();
   if (foodTweener) foodTweener->StartRotate();
   if (Shooter* s = Shooter::Instance()) s->AllowSpawn();

@@ -18,6 +18,7 @@ void GamePlayManager::TimeLevelStart() {
     return;
   }
   ResetForLevel(GameType::timeFight);
+  PrepareFlyingPieces();
   if (catRenderer) catRenderer->SetEnabled(true);
   if (catsShadow) catsShadow->SetActive(true);
   SetRandomFood();
@@ -72,6 +73,10 @@ CurvedMovePieace* GamePlayManager::TakeFlyingPiece() {
     parked->Respawn();
     return parked.Get();
   }
+  return MakeFlyingPiece();
+}
+
+CurvedMovePieace* GamePlayManager::MakeFlyingPiece() {
   CurvedMovePieace* mover = Instantiate(_curvedMovePieace)->GetComponent<CurvedMovePieace>();
   if (!mover) {
     Log::Error("The flying piece template has no CurvedMovePieace");
@@ -79,6 +84,48 @@ CurvedMovePieace* GamePlayManager::TakeFlyingPiece() {
   }
   mover->pooled = true;
   return mover;
+}
+
+namespace {
+// A pause of no seconds still leaves a frame between waves.
+constexpr float kShortestWave = 1.0f / 60.0f;
+constexpr int kPiecesAWave = 4;  // up to three pieces, then perhaps a bomb
+constexpr int kMostPreparedPieces = 48;
+}  // namespace
+
+int GamePlayManager::MostPiecesInFlight() const {
+  CurvedManager* curves = CurvedManager::Find();
+  if (!_timeLevelData || !curves) return 0;
+  const TimeChallangeItemData& current = _timeLevelData->GetCurrent();
+  float slowest = current._speedMin * _timeLevelData->SpeedKoef();
+  float longest = 0;
+  for (const Ref<PathCurved>& path : curves->_paths)
+    if (path) longest = std::max(longest, CurvedMovePieace::LongestFlight(*path, slowest));
+  // Sent off within the longest flight: waves at least the shortest pause apart,
+  // the four a start sends, and a wave a resumed spawner sends at once.
+  float period = std::max(float(current._timeBeetwenSpawnMin), kShortestWave);
+  float waves = std::floor(longest / period) + 2;
+  float most = 4 + kPiecesAWave * waves;
+  return int(std::min(most, float(kMostPreparedPieces)));
+}
+
+void GamePlayManager::PrepareFlyingPieces() {
+  if (!_curvedMovePieace || !_timeLevelData) return;
+  int most = MostPiecesInFlight();
+  _curvedPiace.reserve(size_t(most));
+  _parkedPiace.reserve(size_t(most));
+  for (int made = int(_curvedPiace.size() + _parkedPiace.size()); made < most; ++made) {
+    CurvedMovePieace* mover = MakeFlyingPiece();
+    if (!mover) return;
+    if (mover->foodPiece) mover->foodPiece->PrepareHitArea();
+    mover->gameObject().SetActive(false);
+    _parkedPiace.emplace_back(mover);
+  }
+  // A bit hangs for half a second and then flies home in a few frames, while a
+  // piece in the air is cut once: each kind of bit has one spare for each piece.
+  const TimeChallangeItemData& current = _timeLevelData->GetCurrent();
+  for (const FoodPieceTemplate& kind : current._foodPieceTemplates)
+    for (const PrefabRef& bit : kind.beatenFoodPieces) PrepareFlyingBits(bit, most);
 }
 
 Routine GamePlayManager::FoodFlyInstantiate() {

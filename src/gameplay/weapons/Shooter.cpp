@@ -100,16 +100,33 @@ void Shooter::Retire(Weapon& weapon) {
   shooter->spares_.push_back(Ref<Weapon>(&weapon));
 }
 
+void Shooter::PrepareSpares(int count) {
+  if (!weaponTemplate) return;
+  int waiting = 0;
+  for (const Ref<Weapon>& kept : spares_)
+    waiting += kept && !kept->gameObject().IsDestroyPending() && kept->madeFrom == weaponTemplate ? 1 : 0;
+  if (waiting >= count) return;
+  spares_.reserve(spares_.size() + size_t(count - waiting));
+  for (; waiting < count; ++waiting) {
+    GameObject* made = Instantiate(weaponTemplate, nullptr, transform().position(), transform().rotation());
+    Weapon* w = made->GetComponent<Weapon>();
+    if (!w) {
+      Destroy(made);
+      return;
+    }
+    w->madeFrom = weaponTemplate;
+    Retire(*w);
+  }
+}
+
 GameObject* Shooter::TakeSpare() {
-  for (size_t i = 0; i < spares_.size(); ++i) {
+  // The latest kept first: those made ahead wait until they are needed.
+  for (size_t i = spares_.size(); i-- > 0;) {
     Weapon* w = spares_[i].Get();
     if (w && (w->gameObject().IsDestroyPending() || !(w->madeFrom == weaponTemplate))) continue;
     spares_[i] = spares_.back();
     spares_.pop_back();
-    if (!w) {
-      --i;
-      continue;
-    }
+    if (!w) continue;
     w->ReadyForNextThrow();
     w->transform().SetPositionAndRotation(transform().position(), transform().rotation());
     w->gameObject().SetActive(true);

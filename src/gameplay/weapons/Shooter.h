@@ -38,6 +38,8 @@ class Shooter : public SingleInstance<Shooter> {
   // A thrown weapon that is done (settled, blown up, bounced away): kept
   // switched off among the launcher's spares, or destroyed with no launcher.
   static void Retire(Weapon& weapon);
+  // Makes spares of the chosen weapon until `count` wait (before play: a boss holds one per hit).
+  void PrepareSpares(int count);
   void DeleteWeapon();
   void SelectWeapon();
   void SelectWeaponData(const WeaponData& wd);

@@ -68,9 +68,13 @@ void Weapon::Awake() {
   fresh_.layer = gameObject().layer();
 }
 
-void Weapon::Start() { StartWaiting(); }
+void Weapon::Start() {
+  // Thrown before its first frame, it flies on as thrown.
+  if (!startedWaiting_ && !isFired) StartWaiting();
+}
 
 void Weapon::StartWaiting() {
+  startedWaiting_ = true;
   state = WeaponState::idle;
   if (_useShine) StartRoutine(Shine());
   if (_useOwnRotate) transform().SetEulerAngles(_rotation);
@@ -205,7 +209,8 @@ void Weapon::FixCollision(const Vector3& forward) {
     transform().SetPosition(here + towards * kStep);
     if (moves + 1 > kOverlapSteps) {
       // No hold found: it bounces off.
-      Log::Debug(Format("{0} found no hold in {1}", gameObject().name(), boss ? boss->gameObject().name() : "?"));
+      std::string_view in = boss ? std::string_view(boss->gameObject().name()) : "?";
+      Log::Debug("{0} found no hold in {1}", gameObject().name(), in);
       transform().SetParent(nullptr, true);
       if (_rigidBody) _rigidBody->SetBodyType(RigidbodyType2D::Dynamic);
       if (!ricoshet.IsRunning()) ricoshet = StartRoutine(Ricochet());
@@ -233,7 +238,7 @@ void Weapon::OnCollisionEnter2D(Collision2D& collision) {
     if (state == WeaponState::fly && otherWeapon && !bothStuck && !_collisionExist && !_bossTriggered) {
       if (SettingsManager::Instance().isSoundTurnedOn && rikochetSound) rikochetSound->Play();
       _rikoshet = true;
-      Log::Debug(Format("{0} bounced off {1}", gameObject().name(), other->name()));
+      Log::Debug("{0} bounced off {1}", gameObject().name(), other->name());
       if (_collider) _collider->SetEnabled(false);
       if (_bladeCollider) _bladeCollider->SetEnabled(false);
       if (_handleCollider) _handleCollider->SetEnabled(false);

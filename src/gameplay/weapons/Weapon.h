@@ -85,5 +85,6 @@ class Weapon : public engine::Component {
     std::string tag;
     int layer = 0;
   } fresh_;
+  bool startedWaiting_ = false;  // a spare made ahead waits from its first take, not again at Start
   std::vector<ConvexPolygon2D> _bodyPieces;  // the body's outline in world space, kept between steps
 };

@@ -1,31 +1,13 @@
 #include "platform/core/Format.h"
 
 #include <cctype>
-#include <charconv>
 
 namespace engine::detail {
 
 std::string FormatIndexed(std::string_view pattern, const std::vector<std::string>& args) {
   std::string out;
   out.reserve(pattern.size() + 16);
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    char c = pattern[i];
-    if (c == '{') {
-      size_t close = pattern.find('}', i);
-      if (close != std::string_view::npos) {
-        std::string_view inner = pattern.substr(i + 1, close - i - 1);
-        size_t index = 0;
-        auto [end, ec] = std::from_chars(inner.data(), inner.data() + inner.size(), index);
-        if (ec == std::errc() && end == inner.data() + inner.size() && !inner.empty() &&
-            index < args.size()) {
-          out += args[index];
-          i = close;
-          continue;
-        }
-      }
-    }
-    out += c;
-  }
+  AppendIndexed(out, pattern, args);
   return out;
 }
 

@@ -24,6 +24,7 @@ LogState& State() {
 struct Scratch {
   std::vector<std::shared_ptr<const Log::Listener>> listeners;
   std::string line;
+  std::string formatted;
 };
 thread_local std::vector<std::unique_ptr<Scratch>> t_scratch;
 thread_local size_t t_depth = 0;
@@ -32,6 +33,11 @@ struct Nested {
   Nested() { ++t_depth; }
   ~Nested() { --t_depth; }
 };
+
+Scratch& ScratchHere() {
+  if (t_scratch.size() <= t_depth) t_scratch.push_back(std::make_unique<Scratch>());
+  return *t_scratch[t_depth];
+}
 }  // namespace
 
 const char* LogLevelName(LogLevel level) {
@@ -44,10 +50,16 @@ const char* LogLevelName(LogLevel level) {
   return "?";
 }
 
+void Log::WriteFormatted(LogLevel level, std::string_view pattern, std::initializer_list<std::string_view> args) {
+  std::string& line = ScratchHere().formatted;
+  line.clear();
+  detail::AppendIndexed(line, pattern, args);
+  Write(level, line);
+}
+
 void Log::Write(LogLevel level, std::string_view text) {
   LogState& s = State();
-  if (t_scratch.size() <= t_depth) t_scratch.push_back(std::make_unique<Scratch>());
-  Scratch& scratch = *t_scratch[t_depth];
+  Scratch& scratch = ScratchHere();
   {
     std::lock_guard lock(s.mutex);
     if (level >= s.consoleLevel) {

@@ -1,6 +1,7 @@
 #include "platform/core/RoutineScheduler.h"
 
 #include "platform/core/Component.h"
+#include "platform/core/Countdown.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -9,8 +10,7 @@
 namespace engine {
 
 namespace {
-// Waits compare times that were summed from frame steps; allow for rounding.
-constexpr double kTimeEpsilon = 1e-6;
+constexpr double kTimeEpsilon = kWaitTimeEpsilon;
 
 std::string HostLabel(const Component* host) {
   if (!host) return "?";

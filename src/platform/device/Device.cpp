@@ -62,7 +62,15 @@ class DeviceState final : public EngineSystem {
     shakeStrength_ = std::clamp(strength, 0.0f, 1.0f);
   }
 
+  void Record(const VibrationRecord& buzz) {
+    if (vibrations.capacity() < Device::kVibrationHistory) vibrations.reserve(Device::kVibrationHistory);
+    if (vibrations.size() >= Device::kVibrationHistory) vibrations.erase(vibrations.begin());
+    vibrations.push_back(buzz);
+    ++vibrationCount;
+  }
+
   std::vector<VibrationRecord> vibrations;
+  size_t vibrationCount = 0;
   std::vector<std::string> openedLinks;
   std::vector<std::string> appSchemes;
   std::function<bool(const std::string&)> launcher;
@@ -116,18 +124,22 @@ std::string Why(const std::string& url) {
 void Device::Vibrate(int milliseconds) {
   if (milliseconds <= 0) return;
   DeviceState& s = DeviceState::Get();
-  s.vibrations.push_back({Time::timeAsDouble(), milliseconds, false});
+  s.Record({Time::timeAsDouble(), milliseconds, false});
   s.Shake(float(milliseconds) / 1000.0f, std::min(1.0f, float(milliseconds) / 200.0f));
 }
 
 void Device::Vibrate() {
   DeviceState& s = DeviceState::Get();
-  s.vibrations.push_back({Time::timeAsDouble(), kStandardVibrationMilliseconds, true});
+  s.Record({Time::timeAsDouble(), kStandardVibrationMilliseconds, true});
   s.Shake(float(kStandardVibrationMilliseconds) / 1000.0f, 1.0f);
 }
 
 const std::vector<VibrationRecord>& Device::vibrations() { return DeviceState::Get().vibrations; }
-void Device::ClearVibrations() { DeviceState::Get().vibrations.clear(); }
+size_t Device::vibrationCount() { return DeviceState::Get().vibrationCount; }
+void Device::ClearVibrations() {
+  DeviceState::Get().vibrations.clear();
+  DeviceState::Get().vibrationCount = 0;
+}
 void Device::SetScreenShakeHook(std::function<void(float, float)> hook) { DeviceState::Get().shakeHook_ = std::move(hook); }
 
 NetworkReachability Device::internetReachability() {

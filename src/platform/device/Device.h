@@ -19,12 +19,17 @@ struct VibrationRecord {
 class Device {
  public:
   static constexpr int kStandardVibrationMilliseconds = 400;
+  // Buzzes kept in the record: a long session's buzzes would otherwise pile up.
+  static constexpr size_t kVibrationHistory = 256;
 
   // Vibrates for `milliseconds` (ignored when not positive).
   static void Vibrate(int milliseconds);
   // The device's standard vibration.
   static void Vibrate();
+  // The latest buzzes, oldest first (at most kVibrationHistory).
   static const std::vector<VibrationRecord>& vibrations();
+  // Every buzz since the start or the last clear, the dropped ones too.
+  static size_t vibrationCount();
   static void ClearVibrations();
   // Desktop stand-in for the buzz: called with the length in seconds and a strength (0..1).
   // A window run shakes the main camera unless another hook is set.

@@ -34,10 +34,9 @@ Rigidbody2D* Collider2D::attachedRigidbody() const {
 bool Collider2D::OverlapPoint(const Vector2& worldPoint) const {
   if (!state_) return false;
   if (state_->shapeDirty) state_->impl->Rebuild(*state_);
-  for (b2Fixture* f : state_->fixtures) {
-    if (f->TestPoint(ToB2(worldPoint))) return true;
-  }
-  return false;
+  bool inside = false;
+  ForEachFixture(*state_, [&](b2Fixture* f) { inside = inside || f->TestPoint(ToB2(worldPoint)); });
+  return inside;
 }
 
 void Collider2D::SetIsTrigger(bool trigger) {

@@ -70,4 +70,6 @@ void Physics2D::SetLayerCollisionMask(int layer, uint32_t mask) {
 
 int64_t Physics2D::stepCount() { return CurrentImpl().steps; }
 
+void Physics2D::Reserve(int bodies, int colliders) { CurrentImpl().Reserve(bodies, colliders); }
+
 }  // namespace engine

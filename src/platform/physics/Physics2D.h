@@ -26,6 +26,10 @@ class Physics2D {
 
   // Steps run so far in the running engine.
   static int64_t stepCount();
+
+  // Readies the bookkeeping for this many more bodies and colliders, for objects
+  // made ahead of play and switched off: their first wake takes no heap.
+  static void Reserve(int bodies, int colliders);
 };
 
 }  // namespace engine

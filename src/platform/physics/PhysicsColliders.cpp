@@ -25,7 +25,7 @@ ColliderState& Impl::StateOf(Collider2D& c) {
     s->impl = this;
     s->body = nullptr;
     s->follower = nullptr;
-    s->fixtures.clear();
+    s->fixtureCount = 0;
     s->relative = Affine2{};
     s->shapeDirty = false;
     s->syncedVersion = 0;
@@ -80,8 +80,8 @@ void Impl::ResolveSubtree(Transform& t, const Rigidbody2D* skip) {
 void Impl::Detach(ColliderState& s) {
   if (!s.body || Locked()) return;
   BodyState* old = s.body;
-  for (b2Fixture* f : s.fixtures) old->body->DestroyFixture(f);
-  s.fixtures.clear();
+  ForEachFixture(s, [old](b2Fixture* f) { old->body->DestroyFixture(f); });
+  s.fixtureCount = 0;
   auto& list = old->colliders;
   auto it = std::find(list.begin(), list.end(), &s);
   if (it != list.end()) {
@@ -99,8 +99,8 @@ void Impl::Detach(ColliderState& s) {
 void Impl::Rebuild(ColliderState& s) {
   if (!s.body || Locked()) return;
   b2Body* body = s.body->body;
-  for (b2Fixture* f : s.fixtures) body->DestroyFixture(f);
-  s.fixtures.clear();
+  ForEachFixture(s, [body](b2Fixture* f) { body->DestroyFixture(f); });
+  s.fixtureCount = 0;
   Collider2D& c = *s.owner;
   const Transform& t = c.transform();
   s.relative = Relative(body->GetTransform(), t.localToWorldMatrix());
@@ -136,7 +136,8 @@ void Impl::Rebuild(ColliderState& s) {
       circle.m_p = ToB2(center);
       circle.m_radius = radius;
       def.shape = &circle;
-      s.fixtures.push_back(body->CreateFixture(&def));
+      body->CreateFixture(&def);
+      ++s.fixtureCount;
     } else {
       Vector2 pts[kMaxPieceCorners];
       int n = std::min(shape.count, kMaxPieceCorners);
@@ -150,7 +151,8 @@ void Impl::Rebuild(ColliderState& s) {
       b2PolygonShape poly;
       poly.Set(verts, n);
       def.shape = &poly;
-      s.fixtures.push_back(body->CreateFixture(&def));
+      body->CreateFixture(&def);
+      ++s.fixtureCount;
     }
   }
   if (bad && !collapsed && !s.reportedBadShape) {
@@ -196,8 +198,8 @@ void FindPairsNextStep(b2Body* body) { body->SetTransform(body->GetPosition(), b
 void Impl::RefilterSubtree(Transform& t) {
   if (Locked()) return;
   ForEachCollider(t, [](Collider2D& c) {
-    if (!c.state_ || c.state_->fixtures.empty()) return;
-    for (b2Fixture* f : c.state_->fixtures) f->Refilter();
+    if (!c.state_ || c.state_->fixtureCount == 0) return;
+    ForEachFixture(*c.state_, [](b2Fixture* f) { f->Refilter(); });
     FindPairsNextStep(c.state_->body->body);
   });
 }
@@ -205,8 +207,8 @@ void Impl::RefilterSubtree(Transform& t) {
 void Impl::RefilterAll() {
   if (Locked()) return;
   for (ColliderState* s : colliders) {
-    for (b2Fixture* f : s->fixtures) f->Refilter();
-    if (!s->fixtures.empty()) FindPairsNextStep(s->body->body);
+    ForEachFixture(*s, [](b2Fixture* f) { f->Refilter(); });
+    if (s->fixtureCount > 0) FindPairsNextStep(s->body->body);
   }
 }
 

@@ -41,7 +41,7 @@ struct ColliderState {
   Collider2D* owner = nullptr;
   BodyState* body = nullptr;      // where the fixtures are
   BodyState* follower = nullptr;  // the engine-made body, kept for reuse
-  std::vector<b2Fixture*> fixtures;
+  int fixtureCount = 0;            // its fixtures on body->body (see ForEachFixture)
   Affine2 relative;               // collider space -> body space when the fixtures were made
   uint64_t syncedVersion = 0;
   bool shapeDirty = false;        // settings changed: rebuilt before the next step or query
@@ -73,6 +73,9 @@ struct Impl final : b2ContactListener, b2ContactFilter {
   std::vector<BodyState*> freeBodies;
   std::vector<ColliderState*> freeColliders;
   int64_t steps = 0;
+
+  // This many more free states for bodies and colliders, and room in every list for them.
+  void Reserve(int moreBodies, int moreColliders);
 
   // Bodies.
   BodyState* MakeBody(Transform& transform, b2BodyType type, Rigidbody2D* rigidbody);
@@ -116,6 +119,18 @@ struct Impl final : b2ContactListener, b2ContactFilter {
 inline ColliderState* ColliderOf(b2Fixture* f) {
   return reinterpret_cast<ColliderState*>(f->GetUserData().pointer);
 }
+// Calls `f` with each fixture of the collider. They are found on its body by their
+// user data: a collider keeps no list of its own that a new shape could grow.
+template <typename F>
+void ForEachFixture(const ColliderState& s, F f) {
+  if (!s.body || s.fixtureCount == 0) return;
+  for (b2Fixture* x = s.body->body->GetFixtureList(); x;) {
+    b2Fixture* next = x->GetNext();  // `f` may destroy it
+    if (ColliderOf(x) == &s) f(x);
+    x = next;
+  }
+}
+
 inline b2Vec2 ToB2(const Vector2& v) { return {v.x, v.y}; }
 inline Vector2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
 

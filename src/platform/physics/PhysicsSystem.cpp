@@ -54,6 +54,22 @@ Impl::~Impl() {
   for (ColliderState* s : freeColliders) delete s;
 }
 
+void Impl::Reserve(int moreBodies, int moreColliders) {
+  constexpr size_t kCollidersABody = 4;  // room a reserved body starts with
+  for (int i = 0; i < moreBodies; ++i) {
+    auto* b = new BodyState;
+    b->colliders.reserve(kCollidersABody);
+    freeBodies.push_back(b);
+  }
+  for (int i = 0; i < moreColliders; ++i) freeColliders.push_back(new ColliderState);
+  size_t allBodies = bodies.size() + freeBodies.size();
+  size_t allColliders = colliders.size() + freeColliders.size();
+  bodies.reserve(allBodies);
+  freeBodies.reserve(allBodies);
+  colliders.reserve(allColliders);
+  freeColliders.reserve(allColliders);
+}
+
 // --- steps -----------------------------------------------------------------
 
 void Impl::SyncBeforeStep() {

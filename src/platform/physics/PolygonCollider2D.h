@@ -43,6 +43,9 @@ class PolygonCollider2D final : public Collider2D {
   const ConvexPiece& GetPiece(int index) const;
   void GetWorldPiece(int index, std::vector<Vector2>& out) const;
 
+  // Splits paths a file gave it now rather than when it comes alive (for an object made ahead).
+  void SplitPaths() { SplitStalePaths(); }
+
   int ShapeCount() const override { return pieceCount(); }
   LocalShape Shape(int index) const override;
   void OnEnable() override;

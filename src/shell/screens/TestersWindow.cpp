@@ -86,7 +86,7 @@ void TestersWindow::Fill() {
   w.AddButton("Vibrate: peek (50 ms)", [] { DeviceVibration::PeekVibration(); }, this);
   w.AddButton("Vibrate: pop (200 ms)", [] { DeviceVibration::PopVibration(); }, this);
   w.AddButton("Vibrate: standard", [] { DeviceVibration::HandheldVibrate(); }, this);
-  w.AddText("Vibrations so far", [] { return std::to_string(Device::vibrations().size()); }, this);
+  w.AddText("Vibrations so far", [] { return std::to_string(Device::vibrationCount()); }, this);
   w.AddButton(
       "+40 gold",
       [] {

@@ -8,6 +8,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/data/DataTypes.h"
 #include "platform/data/Fields.h"
+#include "platform/render/Color.h"
 
 class FloatingText : public engine::Component {
  public:
@@ -29,6 +30,8 @@ class FloatingText : public engine::Component {
  private:
   float age_ = 0;
   float life_ = 0;
+  engine::Color shownColor_;  // the template's colour, restored when shown again
+  bool hasShownColor_ = false;
 };
 
 class FloatingTextController : public SingleInstance<FloatingTextController> {
@@ -42,6 +45,9 @@ class FloatingTextController : public SingleInstance<FloatingTextController> {
   // that would cover one still rising there goes above it instead.
   FloatingText* CreateFloatingText(const std::string& text, const engine::Transform& location);
 
+  // A text that has risen: kept switched off for the next one.
+  void Keep(FloatingText& text);
+
   // How close two texts may start, and how far a new one steps up from one in its place (world units).
   float minimumSpacing = 0.75f;
 
@@ -52,5 +58,7 @@ class FloatingTextController : public SingleInstance<FloatingTextController> {
   }
 
  private:
+  FloatingText* TakeSpare();
   std::vector<engine::Ref<FloatingText>> _live;
+  std::vector<engine::Ref<FloatingText>> spares_;
 };

@@ -33,6 +33,17 @@ TEST_F(DeviceTest, VibrationsAreRecorded) {
   EXPECT_FLOAT_EQ(shakes[0].first, 0.05f);
   Device::ClearVibrations();
   EXPECT_TRUE(Device::vibrations().empty());
+  EXPECT_EQ(Device::vibrationCount(), 0u);
+}
+
+TEST_F(DeviceTest, ALongSessionKeepsTheLatestBuzzesAndCountsThemAll) {
+  const int buzzes = int(Device::kVibrationHistory) + 5;
+  for (int i = 1; i <= buzzes; ++i) Device::Vibrate(i);
+  const auto& v = Device::vibrations();
+  ASSERT_EQ(v.size(), Device::kVibrationHistory);
+  EXPECT_EQ(v.front().milliseconds, 6);  // the five oldest went
+  EXPECT_EQ(v.back().milliseconds, buzzes);
+  EXPECT_EQ(Device::vibrationCount(), size_t(buzzes));
 }
 
 TEST_F(DeviceTest, ReachableUnlessSwitchedOff) {
