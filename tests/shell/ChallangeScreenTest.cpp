@@ -67,6 +67,7 @@ TEST_F(ChallangeScreenTest, TheEntriesStartTheirChallengeWithTheCatDressedForIt)
     EXPECT_EQ(boss ? gpm->IsBossGame() : gpm->IsTimeGame(), true);
     EXPECT_EQ(CatSkin(), boss ? "boss" : "Normal");
     EXPECT_TRUE(levelscreens::TheGameScreen()->gameObject().activeSelf());
+    EXPECT_FALSE(home->cat->activeSelf());  // the home's own cat left with its screen
     GameManager::Instance()->StopGameProcess();
   }
 }

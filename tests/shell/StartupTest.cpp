@@ -169,6 +169,7 @@ TEST_F(StartupTest, ALevelStartedFromTheCommandLineKeepsTheHomeScreenAway) {
   ScreenManager* screens = ScreenManager::Instance();
   EXPECT_FALSE(Shown(screens->homeScreen));
   EXPECT_FALSE(Shown(screens->preloadingScreen));
+  EXPECT_FALSE(PreloadingScreen::Instance()->cat->activeSelf());  // the home's cat stays off the field
   ASSERT_NE(GamePlayManager::Instance(), nullptr);
   EXPECT_FALSE(GamePlayManager::Instance()->IsDecided());
   EXPECT_EQ(TBM::Player::Instance().level, 1);

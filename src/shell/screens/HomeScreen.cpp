@@ -84,6 +84,9 @@ void HomeScreen::Show() {
 
 void HomeScreen::Hide() {
   BaseScreen::Hide();
+  // The home's own cat stands where the food turns: it leaves with the screen, or it
+  // would stay in the middle of a challenge started from the challenge menu.
+  if (GameObject* c = cat.Get()) c->SetActive(false);
   ShowLevelCat(true);
 }
 

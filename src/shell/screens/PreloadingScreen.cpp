@@ -49,7 +49,8 @@ Routine PreloadingScreen::DeclareInternetAvailable() {
   isInternetAvailable = true;
   Log::Info("Internet connection available!");
   if (GameObject* p = noInternetPopup.Get()) p->SetActive(false);
-  if (GameObject* c = cat.Get()) c->SetActive(true);
+  // A level started from the command line meanwhile keeps the field to itself.
+  if (GameObject* c = cat.Get(); c && !levelStarted_) c->SetActive(true);
   ShowHomeScreen();
   Hide();
 }
