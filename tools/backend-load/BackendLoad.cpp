@@ -244,7 +244,7 @@ struct Reader {
   }
 };
 
-void Listeners(const std::string& binary, int count, int writes) {
+bool Listeners(const std::string& binary, int count, int writes) {
   Json config = CheapConfig();
   config["ioThreads"] = 4;
   // TBM_LOAD_CPU=N keeps the server on that one core (deliveries per core).
@@ -261,7 +261,7 @@ void Listeners(const std::string& binary, int count, int writes) {
   Server s = StartServer(binary, config, cpu ? std::atoi(cpu) : -1);
   if (!s.port) {
     std::fprintf(stderr, "load: the server did not start\n");
-    return;
+    return false;
   }
   int writer = Connect(s.port);
   std::string body;
@@ -349,11 +349,21 @@ void Listeners(const std::string& binary, int count, int writes) {
   }
   close(writer);
   StopServer(s);
+  if (listening < size_t(count) || latencies.size() < listening * size_t(writes)) {
+    std::fprintf(stderr, "load: %zu of %d listeners opened and %zu of %zu deliveries arrived\n", listening, count,
+                 latencies.size(), listening * size_t(writes));
+    return false;
+  }
+  return true;
 }
 
-void Writers(const std::string& binary, int count, double seconds) {
+bool Writers(const std::string& binary, int count, double seconds) {
   Json config = CheapConfig();  // the server's own worker count
   Server s = StartServer(binary, config, -1);
+  if (!s.port) {
+    std::fprintf(stderr, "load: the server did not start\n");
+    return false;
+  }
   std::atomic<long> acknowledged{0}, failed{0};
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
@@ -378,9 +388,11 @@ void Writers(const std::string& binary, int count, double seconds) {
   std::printf("writers: %d concurrent, %.0f acknowledged durable writes/s (%ld failed)\n", count, double(done) / seconds,
               failed.load());
   StopServer(s);
+  if (done == 0) std::fprintf(stderr, "load: no write was acknowledged\n");
+  return done > 0;
 }
 
-void OneCore(const std::string& binary, bool signins, int clients, double seconds) {
+bool OneCore(const std::string& binary, bool signins, int clients, double seconds) {
   Json config = CheapConfig();
   if (signins) {
     config["hashOpsLimit"] = 2;
@@ -392,6 +404,10 @@ void OneCore(const std::string& binary, bool signins, int clients, double second
   const int serverCpu = cpu ? std::atoi(cpu) : 1;
   KeepOffCore(serverCpu);
   Server s = StartServer(binary, config, serverCpu);
+  if (!s.port) {
+    std::fprintf(stderr, "load: the server did not start\n");
+    return false;
+  }
   // Accounts to sign in with (made with the same cost; counted apart).
   std::vector<std::string> refresh(static_cast<size_t>(clients));
   for (int i = 0; i < clients; ++i) {
@@ -432,12 +448,14 @@ void OneCore(const std::string& binary, bool signins, int clients, double second
   std::printf("%s: %.1f per second with the server on one core (%d clients)\n",
               signins ? "sign-ins at argon2id 19 MiB, t = 2" : "token refreshes", double(n) / seconds, clients);
   StopServer(s);
+  if (n == 0) std::fprintf(stderr, "load: no %s went through\n", signins ? "sign-in" : "refresh");
+  return n > 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
+  if (argc < 3 || (argc - 2) % 3 != 0) {
     std::fprintf(stderr, "usage: tbm_backend_load SERVER_BINARY [listeners N M] [writers W S] [signins C S] [refreshes C S]\n");
     return 2;
   }
@@ -447,19 +465,19 @@ int main(int argc, char** argv) {
   lim.rlim_cur = lim.rlim_max;
   setrlimit(RLIMIT_NOFILE, &lim);
   std::string binary = argv[1];
-  for (int i = 2; i + 2 < argc + 0 || i + 2 == argc; i += 3) {
-    if (i + 2 >= argc) break;
+  bool allRan = true;
+  for (int i = 2; i + 2 < argc; i += 3) {
     std::string what = argv[i];
     int a = std::atoi(argv[i + 1]);
     double b = std::atof(argv[i + 2]);
-    if (what == "listeners") Listeners(binary, a, int(b));
-    else if (what == "writers") Writers(binary, a, b);
-    else if (what == "signins") OneCore(binary, true, a, b);
-    else if (what == "refreshes") OneCore(binary, false, a, b);
+    if (what == "listeners") allRan = Listeners(binary, a, int(b)) && allRan;
+    else if (what == "writers") allRan = Writers(binary, a, b) && allRan;
+    else if (what == "signins") allRan = OneCore(binary, true, a, b) && allRan;
+    else if (what == "refreshes") allRan = OneCore(binary, false, a, b) && allRan;
     else {
       std::fprintf(stderr, "load: unknown scenario \"%s\"\n", what.c_str());
       return 2;
     }
   }
-  return 0;
+  return allRan ? 0 : 1;
 }
