@@ -559,12 +559,15 @@ void HttpServer::Stop() {
     beast::error_code ec;
     impl_->acceptor->close(ec);
   });
+  std::vector<std::weak_ptr<EventSink>> streams;
   {
     std::lock_guard lock(impl_->sessionsLock);
-    for (auto& w : impl_->streams) {
-      if (auto s = w.lock()) s->Close();
-    }
-    impl_->streams.clear();
+    streams.swap(impl_->streams);
+  }
+  // Outside the lock: a close may wait for room in a network thread's inbox, and
+  // that thread may want the lock to start a stream.
+  for (auto& w : streams) {
+    if (auto s = w.lock()) s->Close();
   }
   // The network stops first; handlers still running finish, and what they hand
   // back waits in the stopped io_context until it goes.
