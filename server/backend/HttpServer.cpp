@@ -529,7 +529,8 @@ uint16_t HttpServer::Start(const std::string& address, uint16_t port) {
   beast::error_code ec;
   auto ip = net::ip::make_address(address, ec);
   if (ec) throw std::runtime_error("backend: cannot listen on \"" + address + "\": not an IP address");
-  for (int i = 0; i < NetworkThreads(impl_->limits.ioThreads); ++i) impl_->netThreads.push_back(std::make_unique<NetThread>());
+  for (int i = 0; i < NetworkThreads(impl_->limits.ioThreads); ++i)
+    impl_->netThreads.push_back(std::make_unique<NetThread>());
   auto& a = impl_->acceptor;
   a = std::make_unique<tcp::acceptor>(impl_->netThreads[0]->ioc);
   tcp::endpoint endpoint(ip, port);

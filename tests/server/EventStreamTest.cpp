@@ -28,7 +28,8 @@ class EventStreamTest : public BackendTest {
     addr.sin_port = htons(Port());
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    std::string request = "GET /v1/db/" + path + "?listen=1 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n\r\n";
+    std::string request =
+        "GET /v1/db/" + path + "?listen=1 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + token + "\r\n\r\n";
     EXPECT_EQ(write(fd, request.data(), request.size()), ssize_t(request.size()));
     return fd;
   }
@@ -79,7 +80,9 @@ TEST_F(EventStreamTest, AListenerThatFallsBehindStillHearsEveryChangeOnceAndInOr
     for (int k = 1; k < 1000; ++k) friends[std::to_string(k)] = filler;
     ASSERT_EQ(Call("PUT", nodes_->Url(0) + "/v1/db/" + a.uid + "/UserFriends", friends.dump(), a.idToken).status, 200);
   }
-  std::vector<Json> heard = ReadValues(fd, [&](auto& v) { return v.size() >= size_t(kWrites) || (!v.empty() && Mark(v.back()) == std::to_string(kWrites)); });
+  std::vector<Json> heard = ReadValues(fd, [&](auto& v) {
+    return v.size() >= size_t(kWrites) || (!v.empty() && Mark(v.back()) == std::to_string(kWrites));
+  });
   close(fd);
   std::vector<std::string> marks;
   for (auto& v : heard) marks.push_back(Mark(v));
@@ -117,8 +120,9 @@ TEST_F(EventStreamTest, AStreamWhoseTokenRunsOutSaysSoAndCloses) {
   Start(settings);
   Account a = SignUp("runs-out@example.com");
   auto start = Clock::now();
-  std::string heard = RawExchange(Port(), "GET /v1/db/" + a.uid + "/UserName?listen=1 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
-                                              a.idToken + "\r\n\r\n", 6000);
+  std::string listen = "GET /v1/db/" + a.uid + "/UserName?listen=1 HTTP/1.1\r\nHost: x\r\n" +
+                       "Authorization: Bearer " + a.idToken + "\r\n\r\n";
+  std::string heard = RawExchange(Port(), listen, 6000);
   EXPECT_NE(heard.find("event: value\ndata: null"), std::string::npos) << heard;
   EXPECT_NE(heard.find("event: auth_revoked"), std::string::npos) << heard;
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(4500)) << "the server closed the stream";
