@@ -7,7 +7,7 @@
 // TBM_LOAD_POSTGRES=CONNINFO puts the server on PostgreSQL; TBM_LOAD_CPU=N keeps the
 // server of the listener run on that one core, and picks the core of the sign-ins and refreshes (1);
 // TBM_LOAD_WRITERS=K makes the listener run's writes from K connections at once, and
-// TBM_LOAD_WRITE_RATE=R paces them to R per second. TBM_LOAD_READ=poll makes the listener
+// TBM_LOAD_WRITE_RATE=R paces them to R per second. TBM_LOAD_READ=poll (default sleep) makes the listener
 // run's readers poll their streams instead of sleeping until data comes: on loopback the
 // server's core pays for waking a sleeping reader, which a client on another machine never
 // costs it; each run prints which way its readers read. The tool keeps off the server's core.
@@ -251,8 +251,12 @@ bool Listeners(const std::string& binary, int count, int writes) {
   const char* cpu = std::getenv("TBM_LOAD_CPU");
   if (cpu) config["ioThreads"] = 1;
   const int cores = KeepOffCore(cpu ? std::atoi(cpu) : -1);
-  const char* readEnv = std::getenv("TBM_LOAD_READ");
-  const bool poll = readEnv && std::string(readEnv) == "poll";
+  const std::string readMode = std::getenv("TBM_LOAD_READ") ? std::getenv("TBM_LOAD_READ") : "sleep";
+  if (readMode != "poll" && readMode != "sleep") {
+    std::fprintf(stderr, "load: TBM_LOAD_READ is \"poll\" or \"sleep\", not \"%s\"\n", readMode.c_str());
+    return false;
+  }
+  const bool poll = readMode == "poll";
   // Polling readers leave one of the tool's cores to the writers.
   const int kReaders = poll ? std::max(1, std::min(4, cores - 1)) : 4;
   std::printf("listeners: %d readers %s\n", kReaders,
