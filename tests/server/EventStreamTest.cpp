@@ -114,6 +114,34 @@ TEST_F(EventStreamTest, HundredsOfListenersHearEveryChangeOfABurstInOrder) {
   }
 }
 
+TEST_F(EventStreamTest, UnderManyWritersEveryAcknowledgedChangeIsHeardOnceInEachWritersOrder) {
+  Account a = SignUp("writers@example.com");
+  int fd = OpenListener("UserAnonymousCount", a.idToken, false);
+  ASSERT_EQ(ReadValues(fd, [](auto& v) { return !v.empty(); }).size(), 1u);
+  // Writer k writes k*1000+1, k*1000+2, ...: every write changes the value.
+  const int kWriters = 4, kEach = 25;
+  std::vector<std::thread> writers;
+  for (int k = 1; k <= kWriters; ++k) {
+    writers.emplace_back([&, k] {
+      for (int i = 1; i <= kEach; ++i)
+        EXPECT_EQ(Call("PUT", nodes_->Url(0) + "/v1/db/UserAnonymousCount", std::to_string(k * 1000 + i)).status, 200);
+    });
+  }
+  for (auto& w : writers) w.join();
+  std::vector<Json> heard = ReadValues(fd, [&](auto& v) { return v.size() >= size_t(kWriters * kEach); });
+  close(fd);
+  ASSERT_EQ(heard.size(), size_t(kWriters * kEach));
+  std::vector<int> last(kWriters + 1, 0);
+  for (auto& v : heard) {
+    ASSERT_TRUE(v.is_number_integer()) << v.dump();
+    int k = v.get<int>() / 1000, i = v.get<int>() % 1000;
+    ASSERT_TRUE(k >= 1 && k <= kWriters) << v.dump();
+    EXPECT_EQ(i, last[size_t(k)] + 1) << "writer " << k << " heard out of order or twice";
+    last[size_t(k)] = i;
+  }
+  EXPECT_EQ(heard.back(), Call("GET", nodes_->Url(0) + "/v1/db/UserAnonymousCount").json()) << "the last heard is stored";
+}
+
 TEST_F(EventStreamTest, AStreamWhoseTokenRunsOutSaysSoAndCloses) {
   auto settings = CheapSettings();
   settings.idTokenSeconds = 1;
