@@ -1,9 +1,12 @@
 #include "backend/HttpServer.h"
 
+#include <sched.h>
+
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -32,6 +35,15 @@ namespace {
 
 constexpr size_t kMaxQueuedStreamBytes = 4 * 1024 * 1024;
 
+// No more network threads than processors the server may run on: on one core a
+// second thread only adds switches between the two.
+int NetworkThreads(int wanted) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : wanted;
+  return std::max(1, std::min(wanted, cores));
+}
+
 int64_t Now() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -47,6 +59,34 @@ std::string ErrorBody(int status, const std::string& message) {
   return "{\"error\":{\"code\":0,\"status\":" + std::to_string(status) + ",\"message\":\"" + escaped + "\"}}";
 }
 
+class Session;
+
+// What another thread asks of an event stream, in the order it asked.
+struct StreamOrder {
+  enum Kind { kSend, kEnd, kClose };
+  std::shared_ptr<Session> session;
+  std::shared_ptr<const std::string> text;
+  Kind kind = kSend;
+};
+
+// One network thread with the connections it alone serves. Events for its streams
+// wait in one inbox, so a change heard by thousands of streams costs one hand-over
+// per thread, not one per stream.
+struct NetThread {
+  net::io_context ioc{1};
+  std::thread thread;
+  std::mutex inboxLock;
+  std::condition_variable inboxRoom;
+  std::vector<StreamOrder> inbox;
+  bool stopped = false;  // nothing waits for room any more
+  std::vector<StreamOrder> taken;  // the orders being carried out (network thread only)
+  std::vector<Session*> due;       // their streams with text to write
+
+  void Order(StreamOrder order);
+  void CarryOut();
+  void Stop();
+};
+
 }  // namespace
 
 struct HttpServer::Impl {
@@ -58,10 +98,10 @@ struct HttpServer::Impl {
   std::mutex sessionsLock;
   std::vector<std::weak_ptr<EventSink>> streams;  // closed at Stop
   std::unique_ptr<tcp::acceptor> acceptor;
-  std::vector<std::thread> threads;
-  // Sessions that its queue still holds touch the members above when it goes.
-  net::io_context ioc;
-  // Joined at Stop, so empty when it goes, before the io_context.
+  // Sessions that their queues and inboxes still hold touch the members above when they go.
+  std::vector<std::unique_ptr<NetThread>> netThreads;
+  size_t nextNet = 0;  // where the next connection goes (accepting thread only)
+  // Joined at Stop, so empty when it goes, before the network threads.
   std::unique_ptr<net::thread_pool> pool;
 
   void Accept();
@@ -71,8 +111,8 @@ namespace {
 
 class Session : public EventSink, public std::enable_shared_from_this<Session> {
  public:
-  Session(tcp::socket socket, HttpServer::Impl& server)
-      : server_(server), stream_(std::move(socket)), timer_(stream_.get_executor()) {
+  Session(tcp::socket socket, HttpServer::Impl& server, NetThread& thread)
+      : server_(server), thread_(thread), stream_(std::move(socket)), timer_(stream_.get_executor()) {
     ++server_.connections;
   }
   ~Session() override { --server_.connections; }
@@ -90,24 +130,42 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
   void Send(std::string text) override { SendShared(std::make_shared<const std::string>(std::move(text))); }
   void SendShared(std::shared_ptr<const std::string> text) override {
     if (!open_) return;
-    net::post(stream_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
-      self->Queue(std::move(text));
-    });
+    thread_.Order({shared_from_this(), std::move(text), StreamOrder::kSend});
   }
   void Close() override {
     open_ = false;
-    net::post(stream_.get_executor(), [self = shared_from_this()] { self->Shut(); });
+    thread_.Order({shared_from_this(), nullptr, StreamOrder::kClose});
   }
   void End(std::string text) override {
-    net::post(stream_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
-      if (!self->open_) return;
-      self->Queue(std::make_shared<const std::string>(std::move(text)));
-      self->closeAfterWrite_ = true;
-      if (!self->writing_) self->Shut();
-    });
+    thread_.Order({shared_from_this(), std::make_shared<const std::string>(std::move(text)), StreamOrder::kEnd});
   }
   bool IsOpen() const override { return open_; }
   void SetExpiry(int64_t when) override { expiry_ = when; }
+
+  // On the network thread, in the order the orders came. True: the stream has text
+  // to write once every order at hand is taken.
+  bool Take(StreamOrder& order) {
+    switch (order.kind) {
+      case StreamOrder::kSend:
+        if (!Enqueue(std::move(order.text))) return false;
+        break;
+      case StreamOrder::kClose:
+        Shut();
+        return false;
+      case StreamOrder::kEnd:
+        if (!open_) return false;
+        closeAfterWrite_ = true;
+        Enqueue(std::move(order.text));
+        break;
+    }
+    if (writing_ || flushDue_) return false;
+    flushDue_ = true;
+    return true;
+  }
+  void Flush() {
+    flushDue_ = false;
+    if (!writing_) WriteNext();
+  }
 
  private:
   void Read() {
@@ -230,6 +288,13 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
     open_ = true;
     streaming_ = true;
     stream_.expires_never();
+    // Events are written at once where the socket takes them, without waiting.
+    beast::error_code ec;
+    stream_.socket().non_blocking(true, ec);
+    if (ec) {
+      Shut();
+      return;
+    }
     {
       std::lock_guard lock(server_.sessionsLock);
       std::erase_if(server_.streams, [](auto& w) { return w.expired(); });
@@ -267,8 +332,7 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
     timer_.async_wait([self = shared_from_this()](beast::error_code ec) {
       if (ec || !self->open_) return;
       if (self->expiry_ && Now() >= self->expiry_) {
-        self->Queue(std::make_shared<const std::string>(SseEvent("auth_revoked", "null")));
-        self->closeAfterWrite_ = true;
+        self->QueueLast(std::make_shared<const std::string>(SseEvent("auth_revoked", "null")));
         return;
       }
       static const auto keepAlive = std::make_shared<const std::string>(": keep-alive\n\n");
@@ -278,42 +342,86 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
   }
 
   void Queue(std::shared_ptr<const std::string> text) {
-    if (!open_ && streaming_) return;
+    if (Enqueue(std::move(text)) && !writing_) WriteNext();
+  }
+
+  // False: nothing to write (a closed stream, an empty text, or a client too slow, now dropped).
+  bool Enqueue(std::shared_ptr<const std::string> text) {
+    if ((!open_ && streaming_) || text->empty()) return false;
     queuedBytes_ += text->size();
     if (queuedBytes_ > kMaxQueuedStreamBytes) {
       engine::Log::Warning("backend: event stream dropped: the client reads too slowly");
       Shut();
-      return;
+      return false;
     }
     queue_.push_back(std::move(text));
-    if (!writing_) WriteNext();
+    return true;
+  }
+
+  // The stream's last event: once it is out, the stream closes.
+  void QueueLast(std::shared_ptr<const std::string> text) {
+    if (!open_) return;
+    closeAfterWrite_ = true;
+    Queue(std::move(text));
+    if (!writing_) Shut();
   }
 
   // Everything queued goes out in one write: under a burst of changes a stream
-  // costs one system call per burst, not one per event.
+  // costs one system call per burst, not one per event. What the socket takes at
+  // once is done; only the rest waits for the socket.
   void WriteNext() {
+    writing_ = true;
+    while (!queue_.empty()) {
+      Gather();
+      beast::error_code ec;
+      size_t written = stream_.socket().write_some(gather_, ec);
+      if (ec == net::error::would_block || ec == net::error::try_again) break;
+      if (ec) {
+        Shut();
+        return;
+      }
+      Consume(written);
+    }
     if (queue_.empty()) {
       writing_ = false;
       if (closeAfterWrite_) Shut();
       return;
     }
-    writing_ = true;
-    gather_.clear();
-    size_t bytes = 0;
-    for (const auto& text : queue_) {
-      if (gather_.size() == kMaxGather || (bytes && bytes + text->size() > kMaxGatherBytes)) break;
-      gather_.emplace_back(text->data(), text->size());
-      bytes += text->size();
-    }
-    net::async_write(stream_.socket(), gather_, [self = shared_from_this(), n = gather_.size(), bytes](beast::error_code ec, size_t) {
-      self->queuedBytes_ -= bytes;
-      self->queue_.erase(self->queue_.begin(), self->queue_.begin() + std::ptrdiff_t(n));
+    net::async_write(stream_.socket(), gather_, [self = shared_from_this()](beast::error_code ec, size_t written) {
+      self->Consume(written);
       if (ec) {
         self->Shut();
         return;
       }
       self->WriteNext();
     });
+  }
+
+  // The queue's front texts, from where the last write stopped.
+  void Gather() {
+    gather_.clear();
+    size_t bytes = 0;
+    size_t skip = frontWritten_;
+    for (const auto& text : queue_) {
+      if (gather_.size() == kMaxGather || (bytes && bytes + text->size() > kMaxGatherBytes)) break;
+      gather_.emplace_back(text->data() + skip, text->size() - skip);
+      bytes += text->size() - skip;
+      skip = 0;
+    }
+  }
+
+  void Consume(size_t written) {
+    queuedBytes_ -= written;
+    while (written) {
+      size_t left = queue_.front()->size() - frontWritten_;
+      if (written < left) {
+        frontWritten_ += written;
+        return;
+      }
+      written -= left;
+      frontWritten_ = 0;
+      queue_.pop_front();
+    }
   }
 
   void Shut() {
@@ -325,6 +433,7 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
   }
 
   HttpServer::Impl& server_;
+  NetThread& thread_;
   beast::tcp_stream stream_;
   net::steady_timer timer_;
   beast::flat_buffer buffer_;
@@ -334,30 +443,77 @@ class Session : public EventSink, public std::enable_shared_from_this<Session> {
   bool streaming_ = false;
   bool writing_ = false;
   bool closeAfterWrite_ = false;
+  bool flushDue_ = false;  // in its network thread's list of streams to write
   std::atomic<int64_t> expiry_{0};
   size_t queuedBytes_ = 0;
   std::deque<std::shared_ptr<const std::string>> queue_;
+  size_t frontWritten_ = 0;  // bytes of the front text already out
   static constexpr size_t kMaxGather = 64;
   static constexpr size_t kMaxGatherBytes = 256 * 1024;
   std::vector<net::const_buffer> gather_;  // the write under way (the queue's front texts)
   char discard_[512];
 };
 
+// The network thread a thread runs, if it is one.
+thread_local NetThread* runningNet = nullptr;
+// About 2.5 ms of sending on one core: enough to keep a network thread busy, little
+// enough that a write's deliveries never wait behind many earlier writes.
+constexpr size_t kMaxInbox = 512;
+
+void NetThread::Order(StreamOrder order) {
+  std::unique_lock lock(inboxLock);
+  // Whoever outruns this thread waits for it: the changes it hands over are not
+  // acknowledged faster than they go out, and the orders waiting stay few. A
+  // network thread never waits, so two can never wait for each other.
+  if (!runningNet) inboxRoom.wait(lock, [this] { return inbox.size() < kMaxInbox || stopped; });
+  // Handed over under the lock: whatever one caller orders stays ahead of its next order.
+  if (inbox.empty()) net::post(ioc, [this] { CarryOut(); });
+  inbox.push_back(std::move(order));
+}
+
+// Every order is taken first, then each stream writes once: a stream with several
+// changes waiting sends them in one write.
+void NetThread::CarryOut() {
+  {
+    std::lock_guard lock(inboxLock);
+    taken.swap(inbox);
+  }
+  inboxRoom.notify_all();
+  for (auto& order : taken) {
+    if (order.session->Take(order)) due.push_back(order.session.get());
+  }
+  for (Session* session : due) session->Flush();
+  due.clear();
+  taken.clear();
+}
+
+void NetThread::Stop() {
+  {
+    std::lock_guard lock(inboxLock);
+    stopped = true;
+  }
+  inboxRoom.notify_all();
+  ioc.stop();
+}
+
 }  // namespace
 
 void HttpServer::Impl::Accept() {
-  acceptor->async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+  NetThread& thread = *netThreads[nextNet];
+  nextNet = (nextNet + 1) % netThreads.size();
+  acceptor->async_accept(thread.ioc, [this, &thread](beast::error_code ec, tcp::socket socket) {
     if (ec) {
       if (ec == net::error::operation_aborted || stopping) return;
       // Out of descriptors and the like: say so, breathe, go on.
       engine::Log::Warning("backend: accept failed: " + ec.message());
-      auto timer = std::make_shared<net::steady_timer>(ioc, std::chrono::milliseconds(50));
+      auto timer = std::make_shared<net::steady_timer>(netThreads[0]->ioc, std::chrono::milliseconds(50));
       timer->async_wait([this, timer](beast::error_code) { Accept(); });
       return;
     }
     bool overLimit = connections.load() >= limits.maxConnections;
     if (overLimit) engine::Log::Warning("backend: 503 connection refused: too many open connections");
-    std::make_shared<Session>(std::move(socket), *this)->Run(overLimit);
+    auto session = std::make_shared<Session>(std::move(socket), *this, thread);
+    net::post(thread.ioc, [session, overLimit] { session->Run(overLimit); });
     Accept();
   });
 }
@@ -373,8 +529,10 @@ uint16_t HttpServer::Start(const std::string& address, uint16_t port) {
   beast::error_code ec;
   auto ip = net::ip::make_address(address, ec);
   if (ec) throw std::runtime_error("backend: cannot listen on \"" + address + "\": not an IP address");
+  for (int i = 0; i < NetworkThreads(impl_->limits.ioThreads); ++i)
+    impl_->netThreads.push_back(std::make_unique<NetThread>());
   auto& a = impl_->acceptor;
-  a = std::make_unique<tcp::acceptor>(impl_->ioc);
+  a = std::make_unique<tcp::acceptor>(impl_->netThreads[0]->ioc);
   tcp::endpoint endpoint(ip, port);
   a->open(endpoint.protocol(), ec);
   if (!ec) a->set_option(net::socket_base::reuse_address(true), ec);
@@ -385,29 +543,37 @@ uint16_t HttpServer::Start(const std::string& address, uint16_t port) {
   }
   impl_->pool = std::make_unique<net::thread_pool>(std::max(1, impl_->limits.workerThreads));
   impl_->Accept();
-  for (int i = 0; i < std::max(1, impl_->limits.ioThreads); ++i) impl_->threads.emplace_back([this] { impl_->ioc.run(); });
+  for (auto& t : impl_->netThreads) {
+    t->thread = std::thread([thread = t.get()] {
+      runningNet = thread;
+      auto work = net::make_work_guard(thread->ioc);  // a thread without connections yet waits for them
+      thread->ioc.run();
+    });
+  }
   return a->local_endpoint().port();
 }
 
 void HttpServer::Stop() {
-  if (!impl_ || impl_->threads.empty()) return;
+  if (!impl_ || impl_->netThreads.empty() || !impl_->netThreads[0]->thread.joinable()) return;
   impl_->stopping = true;
-  net::post(impl_->ioc, [this] {
+  net::post(impl_->netThreads[0]->ioc, [this] {
     beast::error_code ec;
     impl_->acceptor->close(ec);
   });
+  std::vector<std::weak_ptr<EventSink>> streams;
   {
     std::lock_guard lock(impl_->sessionsLock);
-    for (auto& w : impl_->streams) {
-      if (auto s = w.lock()) s->Close();
-    }
-    impl_->streams.clear();
+    streams.swap(impl_->streams);
+  }
+  // Outside the lock: a close may wait for room in a network thread's inbox, and
+  // that thread may want the lock to start a stream.
+  for (auto& w : streams) {
+    if (auto s = w.lock()) s->Close();
   }
   // The network stops first; handlers still running finish, and what they hand
   // back waits in the stopped io_context until it goes.
-  impl_->ioc.stop();
-  for (auto& t : impl_->threads) t.join();
-  impl_->threads.clear();
+  for (auto& t : impl_->netThreads) t->Stop();
+  for (auto& t : impl_->netThreads) t->thread.join();
   impl_->pool->join();
 }
 

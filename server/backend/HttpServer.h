@@ -17,7 +17,7 @@ struct HttpLimits {
   int requestTimeoutSeconds = 30;
   int keepAliveSeconds = 15;
   int workerThreads = 4;
-  int ioThreads = 2;  // network threads; each connection keeps to one at a time
+  int ioThreads = 2;  // network threads, at most one per processor the server may use; a connection keeps to one
 };
 
 class HttpServer {

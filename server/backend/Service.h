@@ -71,7 +71,10 @@ class Service {
 
   Response Tree(const Request& req, const std::string& pathText);
   Response TreeListen(const Request& req, const TreePath& path, const Auth& auth);
+  // Works out the events of the writes; SendNotified sends them, one text per stream
+  // for everything a batch of writes changed.
   void Notify(const std::vector<TreeWrite>& writes);
+  void SendNotified();
   void Refresh(const std::vector<std::string>& paths);
   void CommitLoop();
   bool Pending(const std::string& challenger, const std::string& challenged);
@@ -100,8 +103,10 @@ class Service {
     Json value;        // the value last sent
     std::string last;  // the same as compact JSON
     std::vector<std::weak_ptr<EventSink>> sinks;
+    std::string unsent;  // events worked out and not sent yet
   };
   std::map<std::string, ListenGroup> listeners_;
+  std::vector<ListenGroup*> unsent_;  // the groups with unsent events
 
   // Tree writes wait here for the committer, which makes many of them durable
   // with one commit and then tells the listeners, in order.

@@ -118,6 +118,7 @@ void Service::CommitLoop() {
           engine::Log::Error(std::string("backend: after a write: ") + e.what());
         }
       }
+      SendNotified();
     }
     for (size_t i = 0; i < batch.size(); ++i) batch[i]->done.set_value(failures[i]);
   }
@@ -137,7 +138,7 @@ void Send(std::vector<std::weak_ptr<EventSink>>& sinks, const std::string& event
 }  // namespace
 
 // With treeLock_ held, after the writes are durable: each listened value that
-// changes is worked out in memory and sent, one event per change.
+// changes is worked out in memory, one event per change.
 void Service::Notify(const std::vector<TreeWrite>& writes) {
   auto update = [this](ListenGroup& group, const TreeWrite& w, const Json& value) {
     Json now = ApplyWrite(group.path, group.value, w.path, value);
@@ -145,7 +146,8 @@ void Service::Notify(const std::vector<TreeWrite>& writes) {
     if (text == group.last) return;
     group.value = std::move(now);
     group.last = std::move(text);
-    Send(group.sinks, SseEvent("value", group.last));
+    if (group.unsent.empty()) unsent_.push_back(&group);
+    group.unsent += SseEvent("value", group.last);
   };
   for (auto& w : writes) {
     std::string written = w.path.Text();
@@ -161,6 +163,19 @@ void Service::Notify(const std::vector<TreeWrite>& writes) {
     auto end = written.empty() ? listeners_.end() : listeners_.lower_bound(written + "0");
     for (auto it = below; it != end; ++it) update(it->second, w, value);
   }
+}
+
+// With treeLock_ held: under many writers a commit holds several changes of one
+// value, and each stream gets them in one text, in order.
+void Service::SendNotified() {
+  try {
+    for (ListenGroup* group : unsent_) Send(group->sinks, group->unsent);
+  } catch (const std::exception& e) {
+    // The writes are durable and are acknowledged; only their followers missed out.
+    engine::Log::Error(std::string("backend: after a write: ") + e.what());
+  }
+  for (ListenGroup* group : unsent_) group->unsent.clear();
+  unsent_.clear();
   std::erase_if(listeners_, [](auto& entry) { return entry.second.sinks.empty(); });
 }
 

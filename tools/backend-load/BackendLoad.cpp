@@ -7,7 +7,10 @@
 // TBM_LOAD_POSTGRES=CONNINFO puts the server on PostgreSQL; TBM_LOAD_CPU=N keeps the
 // server of the listener run on that one core, and picks the core of the sign-ins and refreshes (1);
 // TBM_LOAD_WRITERS=K makes the listener run's writes from K connections at once, and
-// TBM_LOAD_WRITE_RATE=R paces them to R per second.
+// TBM_LOAD_WRITE_RATE=R paces them to R per second. TBM_LOAD_READ=poll (default sleep) makes the listener
+// run's readers poll their streams instead of sleeping until data comes: on loopback the
+// server's core pays for waking a sleeping reader, which a client on another machine never
+// costs it; each run prints which way its readers read. The tool keeps off the server's core.
 // Usage: tbm_backend_load SERVER_BINARY [listeners N M] [writers W S] [signins C S] [refreshes C S]
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -179,6 +182,18 @@ Json CheapConfig() {
   return c;
 }
 
+// The processors this tool may run on, less `cpu` (the server's) while others remain.
+int KeepOffCore(int cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  if (cpu >= 0 && cpu < CPU_SETSIZE && CPU_ISSET(cpu, &set) && CPU_COUNT(&set) > 1) {
+    CPU_CLR(cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
+  }
+  return CPU_COUNT(&set);
+}
+
 // Reads a share of the event streams on its own thread and times each delivery.
 struct Reader {
   int ep = epoll_create1(0);
@@ -198,11 +213,11 @@ struct Reader {
     lastSeen.push_back(-1);
   }
   void Run(const std::vector<Clock::time_point>& sent, const std::vector<std::atomic<bool>>& isSent, int writes,
-           const std::atomic<bool>& stop) {
+           const std::atomic<bool>& stop, bool poll) {
     epoll_event events[1024];
     char buf[65536];
     while (!stop) {
-      int n = epoll_wait(ep, events, 1024, 50);
+      int n = epoll_wait(ep, events, 1024, poll ? 0 : 50);
       auto now = Clock::now();
       for (int k = 0; k < n; ++k) {
         uint32_t i = events[k].data.u32;
@@ -229,22 +244,33 @@ struct Reader {
   }
 };
 
-void Listeners(const std::string& binary, int count, int writes) {
+bool Listeners(const std::string& binary, int count, int writes) {
   Json config = CheapConfig();
   config["ioThreads"] = 4;
   // TBM_LOAD_CPU=N keeps the server on that one core (deliveries per core).
   const char* cpu = std::getenv("TBM_LOAD_CPU");
   if (cpu) config["ioThreads"] = 1;
+  const int cores = KeepOffCore(cpu ? std::atoi(cpu) : -1);
+  const std::string readMode = std::getenv("TBM_LOAD_READ") ? std::getenv("TBM_LOAD_READ") : "sleep";
+  if (readMode != "poll" && readMode != "sleep") {
+    std::fprintf(stderr, "load: TBM_LOAD_READ is \"poll\" or \"sleep\", not \"%s\"\n", readMode.c_str());
+    return false;
+  }
+  const bool poll = readMode == "poll";
+  // Polling readers leave one of the tool's cores to the writers.
+  const int kReaders = poll ? std::max(1, std::min(4, cores - 1)) : 4;
+  std::printf("listeners: %d readers %s\n", kReaders,
+              poll ? "polling their streams (as clients elsewhere: waking them costs the server nothing)"
+                   : "sleeping until data comes (the server's core pays for waking them)");
   Server s = StartServer(binary, config, cpu ? std::atoi(cpu) : -1);
   if (!s.port) {
     std::fprintf(stderr, "load: the server did not start\n");
-    return;
+    return false;
   }
   int writer = Connect(s.port);
   std::string body;
   Exchange(writer, Request("PUT", "/v1/db/UserAnonymousCount", "0"), body);
   long before = ServerRssKb(s.pid);
-  const int kReaders = 4;
   std::vector<std::unique_ptr<Reader>> readers;
   for (int r = 0; r < kReaders; ++r) readers.push_back(std::make_unique<Reader>());
   std::vector<Clock::time_point> sent(size_t(writes) + 1);
@@ -263,7 +289,7 @@ void Listeners(const std::string& binary, int count, int writes) {
   }
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
-  for (auto& r : readers) threads.emplace_back([&, r = r.get()] { r->Run(sent, isSent, writes, stop); });
+  for (auto& r : readers) threads.emplace_back([&, r = r.get()] { r->Run(sent, isSent, writes, stop, poll); });
   auto ready = [&] {
     size_t n = 0;
     for (auto& r : readers) n += r->ready;
@@ -327,11 +353,21 @@ void Listeners(const std::string& binary, int count, int writes) {
   }
   close(writer);
   StopServer(s);
+  if (listening < size_t(count) || latencies.size() < listening * size_t(writes)) {
+    std::fprintf(stderr, "load: %zu of %d listeners opened and %zu of %zu deliveries arrived\n", listening, count,
+                 latencies.size(), listening * size_t(writes));
+    return false;
+  }
+  return true;
 }
 
-void Writers(const std::string& binary, int count, double seconds) {
+bool Writers(const std::string& binary, int count, double seconds) {
   Json config = CheapConfig();  // the server's own worker count
   Server s = StartServer(binary, config, -1);
+  if (!s.port) {
+    std::fprintf(stderr, "load: the server did not start\n");
+    return false;
+  }
   std::atomic<long> acknowledged{0}, failed{0};
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
@@ -356,9 +392,11 @@ void Writers(const std::string& binary, int count, double seconds) {
   std::printf("writers: %d concurrent, %.0f acknowledged durable writes/s (%ld failed)\n", count, double(done) / seconds,
               failed.load());
   StopServer(s);
+  if (done == 0) std::fprintf(stderr, "load: no write was acknowledged\n");
+  return done > 0;
 }
 
-void OneCore(const std::string& binary, bool signins, int clients, double seconds) {
+bool OneCore(const std::string& binary, bool signins, int clients, double seconds) {
   Json config = CheapConfig();
   if (signins) {
     config["hashOpsLimit"] = 2;
@@ -367,7 +405,13 @@ void OneCore(const std::string& binary, bool signins, int clients, double second
   }
   config["workerThreads"] = clients;
   const char* cpu = std::getenv("TBM_LOAD_CPU");
-  Server s = StartServer(binary, config, cpu ? std::atoi(cpu) : 1);
+  const int serverCpu = cpu ? std::atoi(cpu) : 1;
+  KeepOffCore(serverCpu);
+  Server s = StartServer(binary, config, serverCpu);
+  if (!s.port) {
+    std::fprintf(stderr, "load: the server did not start\n");
+    return false;
+  }
   // Accounts to sign in with (made with the same cost; counted apart).
   std::vector<std::string> refresh(static_cast<size_t>(clients));
   for (int i = 0; i < clients; ++i) {
@@ -408,12 +452,14 @@ void OneCore(const std::string& binary, bool signins, int clients, double second
   std::printf("%s: %.1f per second with the server on one core (%d clients)\n",
               signins ? "sign-ins at argon2id 19 MiB, t = 2" : "token refreshes", double(n) / seconds, clients);
   StopServer(s);
+  if (n == 0) std::fprintf(stderr, "load: no %s went through\n", signins ? "sign-in" : "refresh");
+  return n > 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
+  if (argc < 3 || (argc - 2) % 3 != 0) {
     std::fprintf(stderr, "usage: tbm_backend_load SERVER_BINARY [listeners N M] [writers W S] [signins C S] [refreshes C S]\n");
     return 2;
   }
@@ -423,19 +469,19 @@ int main(int argc, char** argv) {
   lim.rlim_cur = lim.rlim_max;
   setrlimit(RLIMIT_NOFILE, &lim);
   std::string binary = argv[1];
-  for (int i = 2; i + 2 < argc + 0 || i + 2 == argc; i += 3) {
-    if (i + 2 >= argc) break;
+  bool allRan = true;
+  for (int i = 2; i + 2 < argc; i += 3) {
     std::string what = argv[i];
     int a = std::atoi(argv[i + 1]);
     double b = std::atof(argv[i + 2]);
-    if (what == "listeners") Listeners(binary, a, int(b));
-    else if (what == "writers") Writers(binary, a, b);
-    else if (what == "signins") OneCore(binary, true, a, b);
-    else if (what == "refreshes") OneCore(binary, false, a, b);
+    if (what == "listeners") allRan = Listeners(binary, a, int(b)) && allRan;
+    else if (what == "writers") allRan = Writers(binary, a, b) && allRan;
+    else if (what == "signins") allRan = OneCore(binary, true, a, b) && allRan;
+    else if (what == "refreshes") allRan = OneCore(binary, false, a, b) && allRan;
     else {
       std::fprintf(stderr, "load: unknown scenario \"%s\"\n", what.c_str());
       return 2;
     }
   }
-  return 0;
+  return allRan ? 0 : 1;
 }
