@@ -2,6 +2,7 @@
 // and a listener that outlives token refreshes and a server restart.
 #include <filesystem>
 #include <fstream>
+#include <list>
 
 #include "BackendClientSupport.h"
 
@@ -60,6 +61,79 @@ TEST(ListenerTest, TheChallengedPlayerHearsSetMergeAndDeleteInOrder) {
   EXPECT_EQ(heard[3], Json());
   queue.RunFor(0.2);
   EXPECT_EQ(heard.size(), 4u) << "nothing more";
+}
+
+TEST(ListenerTest, WritesTakingTurnsThroughBothNodesAreEachHeardOnceInOrder) {
+  MainQueue queue;
+  testing_support::BackendNodes nodes(CheapBackend());  // with two nodes, the writers use different ones
+  Player a = SignedIn(nodes.Url(0), queue, "a@example.com");
+  Player b = SignedIn(nodes.Url(1), queue, "b@example.com");
+  std::vector<Json> heard;
+  b.client->Listen("UserAnonymousCount", [&](BackendResult r, const Json& v) {
+    EXPECT_TRUE(r.ok()) << r.message;
+    heard.push_back(v);
+  });
+  ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 1; }));
+  // Each write goes out as soon as the one before is acknowledged, by turns on
+  // the listener's node and the other one.
+  std::vector<Json> expected = {Json()};
+  for (int i = 1; i <= 50; ++i) {
+    Player& writer = i % 2 ? a : b;
+    Write(queue, [&](auto done) { writer.client->Set("UserAnonymousCount", i, done); });
+    expected.push_back(i);
+  }
+  ASSERT_TRUE(queue.RunUntil([&] { return !heard.empty() && heard.back() == expected.back(); }))
+      << ::testing::PrintToString(heard);
+  queue.RunFor(0.3);
+  EXPECT_EQ(heard, expected);
+}
+
+TEST(ListenerTest, AListenerJoiningWhileTheOtherNodeWritesHearsEachWritersValuesOnceInOrder) {
+  MainQueue queue;
+  testing_support::BackendNodes nodes(CheapBackend());
+  // Writers on one node, writer k counting k*1000+1, k*1000+2, ...: many of their
+  // writes commit together.
+  const int kWriters = 6, kEach = 60;
+  std::vector<std::unique_ptr<BackendClient>> writers;
+  std::vector<int> written(kWriters + 1, 0);
+  int total = 0, finished = 0;
+  std::function<void(int)> writeNext = [&](int k) {
+    int i = written[size_t(k)] + 1;
+    writers[size_t(k - 1)]->Set("UserAnonymousCount", k * 1000 + i, [&, k, i](BackendResult r) {
+      EXPECT_TRUE(r.ok()) << r.message;
+      written[size_t(k)] = i;
+      ++total;
+      if (r.ok() && i < kEach) writeNext(k);
+      else ++finished;
+    });
+  };
+  for (int k = 1; k <= kWriters; ++k) {
+    writers.push_back(std::make_unique<BackendClient>(ClientConfig(nodes.Url(0), queue)));
+    writeNext(k);
+  }
+  // Listeners come and go on the other node while the writes flow. What each
+  // heard stays, for late callbacks of the ones gone.
+  std::list<std::vector<int>> rounds;
+  while (finished < kWriters) {
+    auto listener = std::make_unique<BackendClient>(ClientConfig(nodes.Url(1), queue));
+    std::vector<int>& heard = rounds.emplace_back();
+    listener->Listen("UserAnonymousCount", [&](BackendResult r, const Json& v) {
+      EXPECT_TRUE(r.ok()) << r.message;
+      heard.push_back(v.is_number_integer() ? v.get<int>() : 0);
+    });
+    int mark = total + 2 * kWriters;
+    ASSERT_TRUE(queue.RunUntil([&] { return finished == kWriters || total >= mark; }));
+    ASSERT_TRUE(queue.RunUntil([&] { return heard.size() > 1 || finished == kWriters; }));
+    std::vector<int> last(kWriters + 1, 0);
+    for (int v : heard) {
+      int k = v / 1000, i = v % 1000;
+      if (k == 0) continue;  // nothing written yet
+      ASSERT_GT(i, last[size_t(k)]) << "writer " << k << " heard again or going back in "
+                                    << ::testing::PrintToString(heard);
+      last[size_t(k)] = i;
+    }
+  }
+  EXPECT_EQ(total, kWriters * kEach);
 }
 
 TEST(ListenerTest, AListenerSurvivesTokenRefreshesAndAServerRestartWithoutRepeats) {
