@@ -91,15 +91,18 @@ TEST(ListenerTest, WritesTakingTurnsThroughBothNodesAreEachHeardOnceInOrder) {
 TEST(ListenerTest, AListenerJoiningWhileTheOtherNodeWritesHearsEachWritersValuesOnceInOrder) {
   MainQueue queue;
   testing_support::BackendNodes nodes(CheapBackend());
-  // Writers on one node, writer k counting k*1000+1, k*1000+2, ...: many of their
-  // writes commit together.
-  const int kWriters = 6, kEach = 60;
+  Player owner = SignedIn(nodes.Url(0), queue, "a@example.com");
+  // Writers on one node, writer k putting k*1000+1, k*1000+2, ... into every entry
+  // of a friends list: many of their writes commit together.
+  const int kWriters = 6, kEach = 60, kEntries = 40;
   std::vector<std::unique_ptr<BackendClient>> writers;
   std::vector<int> written(kWriters + 1, 0);
   int total = 0, finished = 0;
   std::function<void(int)> writeNext = [&](int k) {
     int i = written[size_t(k)] + 1;
-    writers[size_t(k - 1)]->Set("UserAnonymousCount", k * 1000 + i, [&, k, i](BackendResult r) {
+    Json friends = Json::object();
+    for (int e = 0; e < kEntries; ++e) friends[std::to_string(e)] = std::to_string(k * 1000 + i);
+    writers[size_t(k - 1)]->Set(owner.uid + "/UserFriends", friends, [&, k, i](BackendResult r) {
       EXPECT_TRUE(r.ok()) << r.message;
       written[size_t(k)] = i;
       ++total;
@@ -108,18 +111,25 @@ TEST(ListenerTest, AListenerJoiningWhileTheOtherNodeWritesHearsEachWritersValues
     });
   };
   for (int k = 1; k <= kWriters; ++k) {
-    writers.push_back(std::make_unique<BackendClient>(ClientConfig(nodes.Url(0), queue)));
-    writeNext(k);
+    writers.push_back(std::move(SignedIn(nodes.Url(0), queue, "writer" + std::to_string(k) + "@example.com").client));
+    bool in = false;
+    writers.back()->SignIn("a@example.com", "secret-1", [&](BackendResult r, BackendUser) { in = r.ok(); });
+    ASSERT_TRUE(queue.RunUntil([&] { return in; }));
   }
-  // Listeners come and go on the other node while the writes flow. What each
-  // heard stays, for late callbacks of the ones gone.
+  for (int k = 1; k <= kWriters; ++k) writeNext(k);
+  // Listeners come and go on the other node while the writes flow, each on an
+  // entry no listener there follows yet, so that it reads its first value afresh.
+  // What each heard stays, for late callbacks of the ones gone.
   std::list<std::vector<int>> rounds;
-  while (finished < kWriters) {
-    auto listener = std::make_unique<BackendClient>(ClientConfig(nodes.Url(1), queue));
+  for (int entry = 0; finished < kWriters && entry < kEntries; ++entry) {
+    Player listener = SignedIn(nodes.Url(1), queue, "listener" + std::to_string(entry) + "@example.com");
+    bool in = false;
+    listener.client->SignIn("a@example.com", "secret-1", [&](BackendResult r, BackendUser) { in = r.ok(); });
+    ASSERT_TRUE(queue.RunUntil([&] { return in; }));
     std::vector<int>& heard = rounds.emplace_back();
-    listener->Listen("UserAnonymousCount", [&](BackendResult r, const Json& v) {
+    listener.client->Listen(owner.uid + "/UserFriends/" + std::to_string(entry), [&](BackendResult r, const Json& v) {
       EXPECT_TRUE(r.ok()) << r.message;
-      heard.push_back(v.is_number_integer() ? v.get<int>() : 0);
+      heard.push_back(v.is_string() ? std::stoi(v.get<std::string>()) : 0);
     });
     int mark = total + 2 * kWriters;
     ASSERT_TRUE(queue.RunUntil([&] { return finished == kWriters || total >= mark; }));
@@ -133,6 +143,7 @@ TEST(ListenerTest, AListenerJoiningWhileTheOtherNodeWritesHearsEachWritersValues
       last[size_t(k)] = i;
     }
   }
+  ASSERT_TRUE(queue.RunUntil([&] { return finished == kWriters; }));
   EXPECT_EQ(total, kWriters * kEach);
 }
 
