@@ -31,6 +31,23 @@ Player SignedIn(const std::string& url, MainQueue& queue, const std::string& ema
   return p;
 }
 
+// Another client of an account that exists.
+std::unique_ptr<BackendClient> SignedInAgain(const std::string& url, MainQueue& queue, const std::string& email) {
+  auto client = std::make_unique<BackendClient>(ClientConfig(url, queue));
+  bool in = false;
+  client->SignIn(email, "secret-1", [&](BackendResult r, BackendUser) { in = r.ok(); });
+  EXPECT_TRUE(queue.RunUntil([&] { return in; }));
+  return client;
+}
+
+// Listens, keeping every value heard.
+void Follow(BackendClient& client, const std::string& path, std::vector<Json>& heard) {
+  client.Listen(path, [&heard](BackendResult r, const Json& v) {
+    EXPECT_TRUE(r.ok()) << r.message;
+    heard.push_back(v);
+  });
+}
+
 // Writes and waits for the acknowledgement.
 void Write(MainQueue& queue, const std::function<void(BackendClient::Callback<BackendResult>)>& start) {
   std::optional<BackendResult> r;
@@ -46,10 +63,7 @@ TEST(ListenerTest, TheChallengedPlayerHearsSetMergeAndDeleteInOrder) {
   Player b = SignedIn(nodes.Url(1), queue, "b@example.com");
 
   std::vector<Json> heard;
-  a.client->Listen(a.uid, [&](BackendResult r, const Json& v) {
-    EXPECT_TRUE(r.ok());
-    heard.push_back(v);
-  });
+  Follow(*a.client, a.uid, heard);
   ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 1; }));
   Write(queue, [&](auto done) { b.client->Set(a.uid + "/Challenge", b.uid, done); });
   Write(queue, [&](auto done) { b.client->Update(a.uid, {{"Challenge", ""}}, done); });
@@ -69,10 +83,7 @@ TEST(ListenerTest, WritesTakingTurnsThroughBothNodesAreEachHeardOnceInOrder) {
   Player a = SignedIn(nodes.Url(0), queue, "a@example.com");
   Player b = SignedIn(nodes.Url(1), queue, "b@example.com");
   std::vector<Json> heard;
-  b.client->Listen("UserAnonymousCount", [&](BackendResult r, const Json& v) {
-    EXPECT_TRUE(r.ok()) << r.message;
-    heard.push_back(v);
-  });
+  Follow(*b.client, "UserAnonymousCount", heard);
   ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 1; }));
   // Each write goes out as soon as the one before is acknowledged, by turns on
   // the listener's node and the other one.
@@ -110,32 +121,22 @@ TEST(ListenerTest, AListenerJoiningWhileTheOtherNodeWritesHearsEachWritersValues
       else ++finished;
     });
   };
-  for (int k = 1; k <= kWriters; ++k) {
-    writers.push_back(std::move(SignedIn(nodes.Url(0), queue, "writer" + std::to_string(k) + "@example.com").client));
-    bool in = false;
-    writers.back()->SignIn("a@example.com", "secret-1", [&](BackendResult r, BackendUser) { in = r.ok(); });
-    ASSERT_TRUE(queue.RunUntil([&] { return in; }));
-  }
+  for (int k = 1; k <= kWriters; ++k) writers.push_back(SignedInAgain(nodes.Url(0), queue, "a@example.com"));
   for (int k = 1; k <= kWriters; ++k) writeNext(k);
   // Listeners come and go on the other node while the writes flow, each on an
   // entry no listener there follows yet, so that it reads its first value afresh.
   // What each heard stays, for late callbacks of the ones gone.
-  std::list<std::vector<int>> rounds;
+  std::list<std::vector<Json>> rounds;
   for (int entry = 0; finished < kWriters && entry < kEntries; ++entry) {
-    Player listener = SignedIn(nodes.Url(1), queue, "listener" + std::to_string(entry) + "@example.com");
-    bool in = false;
-    listener.client->SignIn("a@example.com", "secret-1", [&](BackendResult r, BackendUser) { in = r.ok(); });
-    ASSERT_TRUE(queue.RunUntil([&] { return in; }));
-    std::vector<int>& heard = rounds.emplace_back();
-    listener.client->Listen(owner.uid + "/UserFriends/" + std::to_string(entry), [&](BackendResult r, const Json& v) {
-      EXPECT_TRUE(r.ok()) << r.message;
-      heard.push_back(v.is_string() ? std::stoi(v.get<std::string>()) : 0);
-    });
+    auto listener = SignedInAgain(nodes.Url(1), queue, "a@example.com");
+    std::vector<Json>& heard = rounds.emplace_back();
+    Follow(*listener, owner.uid + "/UserFriends/" + std::to_string(entry), heard);
     int mark = total + 2 * kWriters;
     ASSERT_TRUE(queue.RunUntil([&] { return finished == kWriters || total >= mark; }));
     ASSERT_TRUE(queue.RunUntil([&] { return heard.size() > 1 || finished == kWriters; }));
     std::vector<int> last(kWriters + 1, 0);
-    for (int v : heard) {
+    for (auto& value : heard) {
+      int v = value.is_string() ? std::stoi(value.get<std::string>()) : 0;
       int k = v / 1000, i = v % 1000;
       if (k == 0) continue;  // nothing written yet
       ASSERT_GT(i, last[size_t(k)]) << "writer " << k << " heard again or going back in "
@@ -156,10 +157,7 @@ TEST(ListenerTest, AListenerSurvivesTokenRefreshesAndAServerRestartWithoutRepeat
   testing_support::BackendNodes nodes(settings);
   Player a = SignedIn(nodes.Url(0), queue, "a@example.com", dir + "/client");
   // With two nodes, a second client writes through the other one.
-  auto writer = std::make_unique<BackendClient>(ClientConfig(nodes.Url(1), queue));
-  bool writerIn = false;
-  writer->SignIn("a@example.com", "secret-1", [&](BackendResult r, BackendUser) { writerIn = r.ok(); });
-  ASSERT_TRUE(queue.RunUntil([&] { return writerIn; }));
+  auto writer = SignedInAgain(nodes.Url(1), queue, "a@example.com");
   auto idToken = [&] {
     std::ifstream in(dir + "/client/" + BackendClient::SessionFileName());
     return Json::parse(in, nullptr, false).value("idToken", "");
