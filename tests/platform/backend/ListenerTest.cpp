@@ -148,6 +148,26 @@ TEST(ListenerTest, AListenerJoiningWhileTheOtherNodeWritesHearsEachWritersValues
   EXPECT_EQ(total, kWriters * kEach);
 }
 
+TEST(ListenerTest, AChangeLoggedByAnOlderNodeIsHeardByReadingItsPathAgain) {
+  if (!testing_support::PostgresSocketDir()) GTEST_SKIP() << "only a shared store keeps a change log";
+  MainQueue queue;
+  auto settings = testing_support::WithTestStore(CheapBackend());
+  testing_support::BackendNodes nodes(settings);
+  auto listener = std::make_unique<BackendClient>(ClientConfig(nodes.Url(1), queue));
+  std::vector<Json> heard;
+  Follow(*listener, "UserAnonymousCount", heard);
+  ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 1; }));
+  // A node of the version before logs the path of its write and not the value.
+  PGconn* c = PQconnectdb(settings.postgres.c_str());
+  PGresult* r = PQexec(c, "BEGIN; INSERT INTO tree VALUES('UserAnonymousCount', '7');"
+                          " INSERT INTO tree_changes(path) VALUES('UserAnonymousCount'); NOTIFY tbm_wake; COMMIT");
+  EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
+  PQclear(r);
+  PQfinish(c);
+  ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard[1], Json(7));
+}
+
 TEST(ListenerTest, AListenerSurvivesTokenRefreshesAndAServerRestartWithoutRepeats) {
   TempFolder folder;
   const std::string& dir = folder.path();
