@@ -49,8 +49,8 @@ Backend::Backend(BackendSettings settings) : settings_(std::move(settings)) {
   Store* shared = store.get();
   service_ = std::make_unique<Service>(settings_, std::move(store), std::move(rules));
   Service* service = service_.get();
-  shared->WatchChanges([service](const std::vector<std::string>& paths, bool messages) {
-    service->OnExternalChange(paths, messages);
+  shared->WatchChanges([service](const std::vector<TreeChange>& changes, bool messages) {
+    service->OnExternalChange(changes, messages);
   });
 }
 

@@ -89,8 +89,8 @@ void Service::DeliverInbox(const std::string& uid) {
   }
 }
 
-void Service::OnExternalChange(const std::vector<std::string>& paths, bool messages) {
-  if (!paths.empty()) Refresh(paths);
+void Service::OnExternalChange(const std::vector<TreeChange>& changes, bool messages) {
+  if (!changes.empty()) ApplyLogged(changes);
   if (messages) {
     std::lock_guard lock(messagesLock_);
     std::vector<std::string> open;

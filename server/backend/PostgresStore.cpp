@@ -1,7 +1,8 @@
 // The store for several backend nodes: PostgreSQL through libpq. Tree writes
-// append to a change log in the same transaction and NOTIFY a wake-up without
-// payload; every node's watcher then reads the log from where it stopped, so a
-// missed notification costs a little delay, never a change.
+// append themselves whole to a change log in the same transaction and NOTIFY a
+// wake-up without payload; every node's watcher then reads the log from where it
+// stopped, so a missed notification costs a little delay, never a change. Tree
+// writes commit one at a time, so the log's order is the order of commits.
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -25,7 +26,9 @@ CREATE TABLE IF NOT EXISTS tokens(hash TEXT NOT NULL, kind INTEGER NOT NULL, sub
   session TEXT NOT NULL, expires BIGINT NOT NULL, PRIMARY KEY(hash, kind));
 CREATE INDEX IF NOT EXISTS tokens_session ON tokens(session);
 CREATE TABLE IF NOT EXISTS tree(path TEXT COLLATE "C" PRIMARY KEY, value TEXT NOT NULL);
-CREATE TABLE IF NOT EXISTS tree_changes(seq BIGSERIAL PRIMARY KEY, path TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS tree_changes(seq BIGSERIAL PRIMARY KEY, path TEXT NOT NULL, value TEXT);
+-- Older logs kept only the path.
+ALTER TABLE tree_changes ADD COLUMN IF NOT EXISTS value TEXT;
 CREATE TABLE IF NOT EXISTS files(path TEXT PRIMARY KEY, owner TEXT NOT NULL, bytes BYTEA NOT NULL);
 CREATE TABLE IF NOT EXISTS messages(id BIGSERIAL PRIMARY KEY, addressee TEXT NOT NULL, sender TEXT NOT NULL,
   data TEXT NOT NULL);
@@ -38,6 +41,14 @@ CREATE TABLE IF NOT EXISTS challenges(challenger TEXT PRIMARY KEY, challenged TE
 CREATE TABLE IF NOT EXISTS room_nodes(address TEXT NOT NULL, port BIGINT NOT NULL, lobby_rooms TEXT NOT NULL,
   expires BIGINT NOT NULL, PRIMARY KEY(address, port));
 )sql";
+
+// Advisory locks: making the schema, and the tree writes' commits.
+constexpr int64_t kSchemaLock = 7001;
+constexpr int64_t kTreeWriteLock = 7002;
+// A logged value was at most as deep as a request allows; this is a generous bound.
+constexpr int kLoggedValueDepth = 64;
+// The most log entries one read of the watcher takes.
+constexpr int kChangesPerRead = 10000;
 
 struct Param {
   std::string value;
@@ -120,7 +131,7 @@ class PostgresStore : public Store {
     db_.Run("SET client_min_messages = warning");
     // Several nodes may start at once: the schema is made under a lock.
     db_.Run("BEGIN");
-    db_.Run("SELECT pg_advisory_xact_lock(7001)");
+    db_.Run("SELECT pg_advisory_xact_lock($1)", {P(kSchemaLock)});
     Result r(PQexec(db_.get(), kSchema));
     if (PQresultStatus(r.raw()) != PGRES_COMMAND_OK) {
       std::string why = PQerrorMessage(db_.get());
@@ -201,25 +212,38 @@ class PostgresStore : public Store {
     }
   }
 
-  Json ReadTree(const TreePath& path) override {
+  Json ReadTree(const TreePath& path) override { return ReadTreeAt(path).first; }
+
+  // One statement sees one snapshot: its rows hold exactly the logged changes up to the position.
+  std::pair<Json, int64_t> ReadTreeAt(const TreePath& path) override {
     std::lock_guard lock(mutex_);
     std::string base = path.Text();
-    Result r = base.empty() ? db_.Run("SELECT path, value FROM tree ORDER BY path")
-                            : db_.Run("SELECT path, value FROM tree WHERE path=$1 OR (path>$2 AND path<$3) ORDER BY path",
-                                      {P(base), P(base + "/"), P(base + "0")});
+    Result r = base.empty()
+                   ? db_.Run("WITH s AS (SELECT coalesce(max(seq), 0) AS m FROM tree_changes)"
+                             " SELECT s.m, t.path, t.value FROM s LEFT JOIN tree t ON true ORDER BY t.path")
+                   : db_.Run("WITH s AS (SELECT coalesce(max(seq), 0) AS m FROM tree_changes)"
+                             " SELECT s.m, t.path, t.value FROM s LEFT JOIN tree t"
+                             " ON t.path=$1 OR (t.path>$2 AND t.path<$3) ORDER BY t.path",
+                             {P(base), P(base + "/"), P(base + "0")});
+    int64_t position = r.Rows() ? r.Int(0, 0) : 0;
     std::vector<std::pair<std::string, std::string>> rows;
-    for (int i = 0; i < r.Rows(); ++i) rows.emplace_back(r.Text(i, 0), r.Text(i, 1));
+    for (int i = 0; i < r.Rows(); ++i)
+      if (!r.IsNull(i, 1)) rows.emplace_back(r.Text(i, 1), r.Text(i, 2));
     int broken = 0;
     Json value = AssembleTree(base, rows, broken);
     if (broken) engine::Log::Warning("store: skipped " + std::to_string(broken) + " unreadable values below \"" + base + "\"");
-    return value;
+    return {std::move(value), position};
   }
+
+  bool SharedByNodes() const override { return true; }
 
   std::vector<std::string> WriteTreeGroups(const std::vector<std::vector<TreeWrite>>& groups) override {
     std::lock_guard lock(mutex_);
     std::vector<std::string> results(groups.size());
     try {
       db_.Run("BEGIN");
+      // Held to the commit: a change log entry never commits after a later one.
+      db_.Run("SELECT pg_advisory_xact_lock($1)", {P(kTreeWriteLock)});
       for (size_t i = 0; i < groups.size(); ++i) {
         db_.Run("SAVEPOINT g");
         try {
@@ -229,7 +253,8 @@ class PostgresStore : public Store {
             else db_.Run("DELETE FROM tree WHERE path=$1 OR (path>$2 AND path<$3)", {P(c.base), P(c.base + "/"), P(c.base + "0")});
             for (auto& a : c.ancestors) db_.Run("DELETE FROM tree WHERE path=$1", {P(a)});
             for (auto& [p, text] : c.leaves) db_.Run("INSERT INTO tree VALUES($1,$2)", {P(p), P(text)});
-            db_.Run("INSERT INTO tree_changes(path) VALUES($1)", {P(c.base)});
+            db_.Run("INSERT INTO tree_changes(path, value) VALUES($1,$2)",
+                    {P(c.base), P(w.value.dump(-1, ' ', false, Json::error_handler_t::replace))});
           }
           db_.Run("RELEASE g");
         } catch (const StoreError& e) {
@@ -376,34 +401,51 @@ class PostgresStore : public Store {
     return UserRecord{r.Text(0, 0), r.Text(0, 1), r.Text(0, 2), r.Text(0, 3), r.Text(0, 4), r.Text(0, 5)};
   }
 
+  // A log entry as the watcher hands it on; one whose write cannot be read back
+  // is left to a fresh read of its path.
+  static TreeChange Entry(const Result& r, int row) {
+    TreeChange change{r.Int(row, 0), r.Text(row, 1), std::nullopt};
+    if (r.IsNull(row, 2)) return change;
+    std::string error;
+    auto path = ParseTreePath(change.path, error);
+    std::optional<Json> value;
+    if (path) value = ParseJson(r.Text(row, 2), kLoggedValueDepth, error);
+    if (path && value) change.write = TreeWrite{std::move(*path), std::move(*value)};
+    else engine::Log::Warning("store: change " + std::to_string(change.seq) + " is unreadable (" + error + "); reading its path again");
+    return change;
+  }
+
   // The watcher's own connection: LISTEN, then read the change log on every
   // wake-up (and once a second, in case one went missing).
   void Watch(ChangeWatcher& watcher, int64_t seen) {
     std::unique_ptr<Connection> c;
     int idle = 0;
+    bool more = false;  // the last read was full: read on at once
     while (!stopping_) {
       try {
         if (!c) {
           c = std::make_unique<Connection>(conninfo_);
           c->Run("LISTEN tbm_wake");
         }
-        pollfd p{PQsocket(c->get()), POLLIN, 0};
-        poll(&p, 1, 100);  // short, so that stopping is quick
+        if (!more) {
+          pollfd p{PQsocket(c->get()), POLLIN, 0};
+          poll(&p, 1, 100);  // short, so that stopping is quick
+        }
         PQconsumeInput(c->get());
         bool woken = false;
         while (PGnotify* n = PQnotifies(c->get())) {
           woken = true;
           PQfreemem(n);
         }
-        if (!woken && ++idle < 10) continue;
+        if (!woken && !more && ++idle < 10) continue;
         idle = 0;
-        Result r = c->Run("SELECT seq, path FROM tree_changes WHERE seq>$1 ORDER BY seq LIMIT 10000", {P(seen)});
-        std::vector<std::string> paths;
-        for (int i = 0; i < r.Rows(); ++i) {
-          seen = r.Int(i, 0);
-          paths.push_back(r.Text(i, 1));
-        }
-        if (!paths.empty() || woken) watcher(paths, woken);
+        Result r = c->Run("SELECT seq, path, value FROM tree_changes WHERE seq>$1 ORDER BY seq LIMIT $2",
+                          {P(seen), P(int64_t(kChangesPerRead))});
+        more = r.Rows() == kChangesPerRead;
+        std::vector<TreeChange> changes;
+        for (int i = 0; i < r.Rows(); ++i) changes.push_back(Entry(r, i));
+        if (!changes.empty()) seen = changes.back().seq;
+        if (!changes.empty() || woken) watcher(changes, woken);
       } catch (const StoreError& e) {
         engine::Log::Warning(std::string("store: change watcher: ") + e.what());
         c.reset();

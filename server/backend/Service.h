@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,8 @@ class Service {
   ~Service();
   Response Handle(const Request& req);
   void SetBaseUrl(const std::string& url) { baseUrl_ = url; }
-  // Another node changed these tree paths (and perhaps sent messages).
-  void OnExternalChange(const std::vector<std::string>& paths, bool messages);
+  // A shared store's tree changes, in commit order (and perhaps messages).
+  void OnExternalChange(const std::vector<TreeChange>& changes, bool messages);
   void StopWatching() { store_->StopWatching(); }
 
  private:
@@ -73,9 +74,11 @@ class Service {
   Response TreeListen(const Request& req, const TreePath& path, const Auth& auth);
   // Works out the events of the writes; SendNotified sends them, one text per stream
   // for everything a batch of writes changed.
-  void Notify(const std::vector<TreeWrite>& writes);
+  // `seq`: the change log entry the writes came from, skipped by values read after it.
+  void Notify(std::span<const TreeWrite> writes, int64_t seq = 0);
   void SendNotified();
-  void Refresh(const std::vector<std::string>& paths);
+  void ApplyLogged(const std::vector<TreeChange>& changes);
+  void Refresh(const std::string& path);
   void CommitLoop();
   bool Pending(const std::string& challenger, const std::string& challenged);
 
@@ -102,6 +105,7 @@ class Service {
     TreePath path;
     Json value;        // the value last sent
     std::string last;  // the same as compact JSON
+    int64_t position = 0;  // the change log entry the value was read at
     std::vector<std::weak_ptr<EventSink>> sinks;
     std::string unsent;  // events worked out and not sent yet
   };

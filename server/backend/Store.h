@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/JsonInput.h"
@@ -39,6 +40,14 @@ struct TokenRecord {
 struct TreeWrite {
   TreePath path;
   Json value;  // null deletes
+};
+
+// One entry of a shared store's change log. An entry logged before writes were
+// kept whole has only its path: whoever follows it reads the value again.
+struct TreeChange {
+  int64_t seq = 0;
+  std::string path;
+  std::optional<TreeWrite> write;
 };
 
 struct StoredMessage {
@@ -127,9 +136,16 @@ class Store {
   // The nodes whose report still holds at `now`, by address and port; forgets the others.
   virtual std::vector<RoomNodeRecord> LiveRoomNodes(int64_t now) = 0;
 
-  // Stores shared by several backend nodes report what the others changed: tree
-  // paths written and whether messages arrived. Called on a thread of the store.
-  using ChangeWatcher = std::function<void(const std::vector<std::string>& treePaths, bool messages)>;
+  // The value at `path` with the change log position it includes, read at one
+  // instant; a store without a change log gives position 0.
+  virtual std::pair<Json, int64_t> ReadTreeAt(const TreePath& path) { return {ReadTree(path), 0}; }
+
+  // True when other backend nodes write to the same store: then every node, the
+  // writer too, hears each tree change from the change log, in commit order.
+  virtual bool SharedByNodes() const { return false; }
+  // Stores shared by several backend nodes report every tree change committed,
+  // in order, and whether messages may have arrived. Called on a thread of the store.
+  using ChangeWatcher = std::function<void(const std::vector<TreeChange>& changes, bool messages)>;
   virtual void WatchChanges(ChangeWatcher) {}
   // Ends the watching thread; no watcher call runs after this returns.
   virtual void StopWatching() {}

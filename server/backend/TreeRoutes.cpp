@@ -1,5 +1,8 @@
 // The realtime tree: read, set, merge update, delete, and value listeners as
 // event streams (the current value first, then each change).
+#include <algorithm>
+#include <tuple>
+
 #include "backend/Service.h"
 #include "backend/TreeCodec.h"
 #include "platform/core/Log.h"
@@ -100,6 +103,12 @@ void Service::CommitLoop() {
     }
     std::vector<std::vector<TreeWrite>> groups;
     for (auto& job : batch) groups.push_back(job->writes);
+    // On a shared store the listeners hear the writes from the change log, with
+    // every other node's, in the order of commits. Otherwise a listener joins
+    // before the commit or after its changes are heard, never between.
+    bool fromLog = store_->SharedByNodes();
+    std::unique_lock tree(treeLock_, std::defer_lock);
+    if (!fromLog) tree.lock();
     std::vector<std::string> failures;
     try {
       failures = store_->WriteTreeGroups(groups);
@@ -107,18 +116,19 @@ void Service::CommitLoop() {
       failures.assign(batch.size(), e.what());
     }
     {
-      std::lock_guard lock(treeLock_);
+      if (!tree.owns_lock()) tree.lock();
       for (size_t i = 0; i < batch.size(); ++i) {
         if (!failures[i].empty()) continue;
         try {
           for (auto& owner : batch[i]->challenged) store_->SetChallenge(batch[i]->caller, owner, NowSeconds());
-          Notify(batch[i]->writes);
+          if (!fromLog) Notify(batch[i]->writes);
         } catch (const std::exception& e) {
           // The write is durable and is acknowledged; only its followers missed out.
           engine::Log::Error(std::string("backend: after a write: ") + e.what());
         }
       }
       SendNotified();
+      tree.unlock();
     }
     for (size_t i = 0; i < batch.size(); ++i) batch[i]->done.set_value(failures[i]);
   }
@@ -139,8 +149,9 @@ void Send(std::vector<std::weak_ptr<EventSink>>& sinks, const std::string& event
 
 // With treeLock_ held, after the writes are durable: each listened value that
 // changes is worked out in memory, one event per change.
-void Service::Notify(const std::vector<TreeWrite>& writes) {
-  auto update = [this](ListenGroup& group, const TreeWrite& w, const Json& value) {
+void Service::Notify(std::span<const TreeWrite> writes, int64_t seq) {
+  auto update = [this, seq](ListenGroup& group, const TreeWrite& w, const Json& value) {
+    if (seq && seq <= group.position) return;  // already in the value it read
     Json now = ApplyWrite(group.path, group.value, w.path, value);
     std::string text = Compact(now);
     if (text == group.last) return;
@@ -179,15 +190,32 @@ void Service::SendNotified() {
   std::erase_if(listeners_, [](auto& entry) { return entry.second.sinks.empty(); });
 }
 
-// Another node changed these paths: the listened values around them are read again.
-void Service::Refresh(const std::vector<std::string>& paths) {
+// Every tree change of a shared store, this node's own included, in commit order.
+void Service::ApplyLogged(const std::vector<TreeChange>& changes) {
   std::lock_guard lock(treeLock_);
+  try {
+    for (auto& change : changes) {
+      if (change.write) {
+        Notify(std::span(&*change.write, 1), change.seq);
+      } else {
+        SendNotified();  // what came before goes first
+        Refresh(change.path);
+      }
+    }
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("backend: following the change log: ") + e.what());
+  }
+  SendNotified();
+}
+
+// With treeLock_ held: a change known only by its path; the listened values
+// around it are read again.
+void Service::Refresh(const std::string& path) {
   for (auto it = listeners_.begin(); it != listeners_.end();) {
     auto& [listened, group] = *it;
-    bool touched = false;
-    for (auto& p : paths) touched = touched || Related(listened, p);
-    if (touched) {
-      Json now = store_->ReadTree(group.path);
+    if (Related(listened, path)) {
+      auto [now, position] = store_->ReadTreeAt(group.path);
+      group.position = std::max(group.position, position);
       std::string text = Compact(now);
       if (text != group.last) {
         group.value = std::move(now);
@@ -210,7 +238,7 @@ Response Service::TreeListen(const Request&, const TreePath& path, const Auth& a
     auto& group = listeners_[key];
     if (group.sinks.empty()) {
       group.path = path;
-      group.value = store_->ReadTree(path);
+      std::tie(group.value, group.position) = store_->ReadTreeAt(path);
       group.last = Compact(group.value);
     }
     group.sinks.push_back(sink);

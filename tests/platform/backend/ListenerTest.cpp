@@ -2,6 +2,7 @@
 // and a listener that outlives token refreshes and a server restart.
 #include <filesystem>
 #include <fstream>
+#include <list>
 
 #include "BackendClientSupport.h"
 
@@ -30,6 +31,23 @@ Player SignedIn(const std::string& url, MainQueue& queue, const std::string& ema
   return p;
 }
 
+// Another client of an account that exists.
+std::unique_ptr<BackendClient> SignedInAgain(const std::string& url, MainQueue& queue, const std::string& email) {
+  auto client = std::make_unique<BackendClient>(ClientConfig(url, queue));
+  bool in = false;
+  client->SignIn(email, "secret-1", [&](BackendResult r, BackendUser) { in = r.ok(); });
+  EXPECT_TRUE(queue.RunUntil([&] { return in; }));
+  return client;
+}
+
+// Listens, keeping every value heard.
+void Follow(BackendClient& client, const std::string& path, std::vector<Json>& heard) {
+  client.Listen(path, [&heard](BackendResult r, const Json& v) {
+    EXPECT_TRUE(r.ok()) << r.message;
+    heard.push_back(v);
+  });
+}
+
 // Writes and waits for the acknowledgement.
 void Write(MainQueue& queue, const std::function<void(BackendClient::Callback<BackendResult>)>& start) {
   std::optional<BackendResult> r;
@@ -45,10 +63,7 @@ TEST(ListenerTest, TheChallengedPlayerHearsSetMergeAndDeleteInOrder) {
   Player b = SignedIn(nodes.Url(1), queue, "b@example.com");
 
   std::vector<Json> heard;
-  a.client->Listen(a.uid, [&](BackendResult r, const Json& v) {
-    EXPECT_TRUE(r.ok());
-    heard.push_back(v);
-  });
+  Follow(*a.client, a.uid, heard);
   ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 1; }));
   Write(queue, [&](auto done) { b.client->Set(a.uid + "/Challenge", b.uid, done); });
   Write(queue, [&](auto done) { b.client->Update(a.uid, {{"Challenge", ""}}, done); });
@@ -62,6 +77,97 @@ TEST(ListenerTest, TheChallengedPlayerHearsSetMergeAndDeleteInOrder) {
   EXPECT_EQ(heard.size(), 4u) << "nothing more";
 }
 
+TEST(ListenerTest, WritesTakingTurnsThroughBothNodesAreEachHeardOnceInOrder) {
+  MainQueue queue;
+  testing_support::BackendNodes nodes(CheapBackend());  // with two nodes, the writers use different ones
+  Player a = SignedIn(nodes.Url(0), queue, "a@example.com");
+  Player b = SignedIn(nodes.Url(1), queue, "b@example.com");
+  std::vector<Json> heard;
+  Follow(*b.client, "UserAnonymousCount", heard);
+  ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 1; }));
+  // Each write goes out as soon as the one before is acknowledged, by turns on
+  // the listener's node and the other one.
+  std::vector<Json> expected = {Json()};
+  for (int i = 1; i <= 50; ++i) {
+    Player& writer = i % 2 ? a : b;
+    Write(queue, [&](auto done) { writer.client->Set("UserAnonymousCount", i, done); });
+    expected.push_back(i);
+  }
+  ASSERT_TRUE(queue.RunUntil([&] { return !heard.empty() && heard.back() == expected.back(); }))
+      << ::testing::PrintToString(heard);
+  queue.RunFor(0.3);
+  EXPECT_EQ(heard, expected);
+}
+
+TEST(ListenerTest, AListenerJoiningWhileTheOtherNodeWritesHearsEachWritersValuesOnceInOrder) {
+  MainQueue queue;
+  testing_support::BackendNodes nodes(CheapBackend());
+  Player owner = SignedIn(nodes.Url(0), queue, "a@example.com");
+  // Writers on one node, writer k putting k*1000+1, k*1000+2, ... into every entry
+  // of a friends list: many of their writes commit together.
+  const int kWriters = 6, kEach = 60, kEntries = 40;
+  std::vector<std::unique_ptr<BackendClient>> writers;
+  std::vector<int> written(kWriters + 1, 0);
+  int total = 0, finished = 0;
+  std::function<void(int)> writeNext = [&](int k) {
+    int i = written[size_t(k)] + 1;
+    Json friends = Json::object();
+    for (int e = 0; e < kEntries; ++e) friends[std::to_string(e)] = std::to_string(k * 1000 + i);
+    writers[size_t(k - 1)]->Set(owner.uid + "/UserFriends", friends, [&, k, i](BackendResult r) {
+      EXPECT_TRUE(r.ok()) << r.message;
+      written[size_t(k)] = i;
+      ++total;
+      if (r.ok() && i < kEach) writeNext(k);
+      else ++finished;
+    });
+  };
+  for (int k = 1; k <= kWriters; ++k) writers.push_back(SignedInAgain(nodes.Url(0), queue, "a@example.com"));
+  for (int k = 1; k <= kWriters; ++k) writeNext(k);
+  // Listeners come and go on the other node while the writes flow, each on an
+  // entry no listener there follows yet, so that it reads its first value afresh.
+  // What each heard stays, for late callbacks of the ones gone.
+  std::list<std::vector<Json>> rounds;
+  for (int entry = 0; finished < kWriters && entry < kEntries; ++entry) {
+    auto listener = SignedInAgain(nodes.Url(1), queue, "a@example.com");
+    std::vector<Json>& heard = rounds.emplace_back();
+    Follow(*listener, owner.uid + "/UserFriends/" + std::to_string(entry), heard);
+    int mark = total + 2 * kWriters;
+    ASSERT_TRUE(queue.RunUntil([&] { return finished == kWriters || total >= mark; }));
+    ASSERT_TRUE(queue.RunUntil([&] { return heard.size() > 1 || finished == kWriters; }));
+    std::vector<int> last(kWriters + 1, 0);
+    for (auto& value : heard) {
+      int v = value.is_string() ? std::stoi(value.get<std::string>()) : 0;
+      int k = v / 1000, i = v % 1000;
+      if (k == 0) continue;  // nothing written yet
+      ASSERT_GT(i, last[size_t(k)]) << "writer " << k << " heard again or going back in "
+                                    << ::testing::PrintToString(heard);
+      last[size_t(k)] = i;
+    }
+  }
+  ASSERT_TRUE(queue.RunUntil([&] { return finished == kWriters; }));
+  EXPECT_EQ(total, kWriters * kEach);
+}
+
+TEST(ListenerTest, AChangeLoggedByAnOlderNodeIsHeardByReadingItsPathAgain) {
+  if (!testing_support::PostgresSocketDir()) GTEST_SKIP() << "only a shared store keeps a change log";
+  MainQueue queue;
+  auto settings = testing_support::WithTestStore(CheapBackend());
+  testing_support::BackendNodes nodes(settings);
+  auto listener = std::make_unique<BackendClient>(ClientConfig(nodes.Url(1), queue));
+  std::vector<Json> heard;
+  Follow(*listener, "UserAnonymousCount", heard);
+  ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 1; }));
+  // A node of the version before logs the path of its write and not the value.
+  PGconn* c = PQconnectdb(settings.postgres.c_str());
+  PGresult* r = PQexec(c, "BEGIN; INSERT INTO tree VALUES('UserAnonymousCount', '7');"
+                          " INSERT INTO tree_changes(path) VALUES('UserAnonymousCount'); NOTIFY tbm_wake; COMMIT");
+  EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
+  PQclear(r);
+  PQfinish(c);
+  ASSERT_TRUE(queue.RunUntil([&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard[1], Json(7));
+}
+
 TEST(ListenerTest, AListenerSurvivesTokenRefreshesAndAServerRestartWithoutRepeats) {
   TempFolder folder;
   const std::string& dir = folder.path();
@@ -71,10 +177,7 @@ TEST(ListenerTest, AListenerSurvivesTokenRefreshesAndAServerRestartWithoutRepeat
   testing_support::BackendNodes nodes(settings);
   Player a = SignedIn(nodes.Url(0), queue, "a@example.com", dir + "/client");
   // With two nodes, a second client writes through the other one.
-  auto writer = std::make_unique<BackendClient>(ClientConfig(nodes.Url(1), queue));
-  bool writerIn = false;
-  writer->SignIn("a@example.com", "secret-1", [&](BackendResult r, BackendUser) { writerIn = r.ok(); });
-  ASSERT_TRUE(queue.RunUntil([&] { return writerIn; }));
+  auto writer = SignedInAgain(nodes.Url(1), queue, "a@example.com");
   auto idToken = [&] {
     std::ifstream in(dir + "/client/" + BackendClient::SessionFileName());
     return Json::parse(in, nullptr, false).value("idToken", "");
