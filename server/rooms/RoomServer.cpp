@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "platform/core/Log.h"
@@ -17,6 +19,8 @@ using rooms::PeerId;
 
 namespace {
 constexpr const char* kTag = "[RoomServer] ";
+// How often ENet is serviced with no datagram waiting, for its resends, pings and time-outs.
+constexpr auto kEnetTimerStep = std::chrono::milliseconds(5);
 }
 
 RoomServer::RoomServer(RoomServerSettings settings, std::shared_ptr<TokenVerifier> verifier)
@@ -67,26 +71,40 @@ void RoomServer::Stop() {
 }
 
 void RoomServer::ServiceOnce(uint32_t waitMs) {
-  rooms::HostEvent event;
-  const uint64_t datagrams = host_->datagramsReceived();
-  // One socket read takes in many datagrams; drain their events before reading again,
-  // since every read also walks all peers.
-  bool got = host_->Service(event, waitMs);
-  for (int reads = 1; got; ++reads) {
-    do {
-      switch (event.type) {
-        case rooms::HostEvent::Type::Connected: OnConnect(event.peer); break;
-        case rooms::HostEvent::Type::Disconnected: Gone(event.peer); break;
-        case rooms::HostEvent::Type::Received: OnFrame(event.peer, event.bytes); break;
+  // ENet walks every peer each time it is serviced or flushed, which at thousands of
+  // peers costs more than a round's datagrams: the loop waits on the socket itself and
+  // services ENet only when datagrams wait or its timers (resends, pings, time-outs) are due.
+  Clock::time_point start = Clock::now();
+  auto untilTimers = kEnetTimerStep - (start - lastEnetService_);
+  uint32_t wait = untilTimers <= Clock::duration::zero()
+                      ? 0
+                      : std::min<uint32_t>(
+                            waitMs, uint32_t(std::chrono::ceil<std::chrono::milliseconds>(untilTimers).count()));
+  bool readable = host_->WaitForData(wait);
+  bool serviced = readable || Clock::now() - lastEnetService_ >= kEnetTimerStep;
+  if (serviced) {
+    lastEnetService_ = Clock::now();
+    const uint64_t datagrams = host_->datagramsReceived();
+    rooms::HostEvent event;
+    bool got = host_->Service(event, 0);
+    // One service reads many datagrams; drain their events, and read again only while
+    // more wait (bounded, so the periodic work below still runs under a flood).
+    for (int reads = 1;; ++reads) {
+      for (; got; got = host_->Poll(event)) {
+        switch (event.type) {
+          case rooms::HostEvent::Type::Connected: OnConnect(event.peer); break;
+          case rooms::HostEvent::Type::Disconnected: Gone(event.peer); break;
+          case rooms::HostEvent::Type::Received: OnFrame(event.peer, event.bytes); break;
+        }
       }
-    } while (host_->Poll(event));
-    FlushAllCalls();
-    // Bounded, so the periodic work below still runs under a flood.
-    got = reads < 64 && host_->Service(event, 0);
+      FlushAllCalls();
+      if (reads >= 64 || !host_->WaitForData(0)) break;
+      got = host_->Service(event, 0);
+    }
+    if (host_->datagramsReceived() != datagrams) lastTraffic_ = lastEnetService_;
   }
   AcceptVerified();
   Clock::time_point now = Clock::now();
-  if (host_->datagramsReceived() != datagrams) lastTraffic_ = now;
   if (now - lastSweep_ >= std::chrono::milliseconds(20)) {
     lastSweep_ = now;
     ExpireInactive(now);
@@ -100,7 +118,7 @@ void RoomServer::ServiceOnce(uint32_t waitMs) {
   ExchangeDirectory(now);
   SendRoomLists(now);
   FlushAllCalls();
-  host_->Flush();
+  if (host_->HasQueued()) host_->Flush();
   peerCount_ = peers_.size();
   roomCount_ = rooms_.size();
 }

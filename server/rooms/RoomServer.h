@@ -136,6 +136,7 @@ class RoomServer {
   Clock::time_point lastRoomLists_;
   Clock::time_point lastSweep_;
   Clock::time_point lastTraffic_;  // when the loop last read a datagram
+  Clock::time_point lastEnetService_;
   std::unique_ptr<NodeDirectory> directory_;
   uint64_t directoryVersion_ = 0;
   std::vector<DirectoryNode> otherNodes_;  // the directory's nodes but this one

@@ -2,6 +2,7 @@
 // measures how fast remote calls are relayed. Each server runs its network loop on a
 // thread of its own; the players run on --threads other threads.
 //   tbm_roomload --rooms 1000 --calls-per-second 20 --seconds 10 --threads 4
+//   --calls-per-second is each player's rate; --calls-per-room R gives each player R/2
 //   tbm_roomload --background 60   (one player sleeps 60 s and rejoins)
 //   --batch K: each player makes K calls in one tick (the same rate), as a game does
 //   when several things happen in one frame; --server-core C pins the server's loop to
@@ -81,6 +82,7 @@ bool ReadArgs(int argc, char** argv, Options& o) {
     double v = std::atof(argv[++i]);
     if (a == "--rooms") o.rooms = int(v);
     else if (a == "--calls-per-second") o.load.callsPerSecond = v;
+    else if (a == "--calls-per-room") o.load.callsPerSecond = v / 2;
     else if (a == "--seconds") o.load.seconds = v;
     else if (a == "--threads") o.threads = int(v);
     else if (a == "--servers") o.servers = int(v);
@@ -115,7 +117,7 @@ int main(int argc, char** argv) {
   Options o;
   if (!ReadArgs(argc, argv, o)) {
     std::fprintf(stderr, "usage: tbm_roomload [--rooms 1..2000 per server] [--servers N] "
-                         "[--calls-per-second R] [--seconds S] [--threads T] [--text-methods 1] "
+                         "[--calls-per-second R | --calls-per-room R] [--seconds S] [--threads T] [--text-methods 1] "
                          "[--batch K] [--server-core C] [--sweep 1] [--spin-us U] | --background S\n");
     return 2;
   }
@@ -211,8 +213,9 @@ int main(int argc, char** argv) {
   }
   std::sort(all.latencies.begin(), all.latencies.end());
   auto pct = [&](double q) { return double(all.latencies[size_t(q * double(all.latencies.size() - 1))]) / 1e6; };
-  std::printf("rooms %d on %d server%s, players %d, %.0f calls/s each, %.0f s, players %s\n", o.rooms,
-              o.servers, o.servers == 1 ? "" : "s", o.rooms * 2, o.load.callsPerSecond, o.load.seconds,
+  std::printf("rooms %d on %d server%s, players %d, %g calls/s each (%g a room), %.0f s, players %s\n",
+              o.rooms, o.servers, o.servers == 1 ? "" : "s", o.rooms * 2, o.load.callsPerSecond,
+              2 * o.load.callsPerSecond, o.load.seconds,
               o.load.sweep ? "serviced in sweeps" : "serviced when data arrives");
   std::printf("calls sent %lld, delivered %lld, players dropped %lld\n", (long long)all.sent,
               (long long)all.received, (long long)all.dropped);

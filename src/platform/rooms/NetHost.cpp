@@ -37,6 +37,7 @@ struct NetHost::Impl {
   uint64_t sent = 0;
   uint64_t received = 0;
   uint64_t datagrams = 0;
+  bool queued = false;
 
   ~Impl() {
     if (host) enet_host_destroy(host);
@@ -127,6 +128,7 @@ bool NetHost::Service(HostEvent& event, uint32_t timeoutMs) {
   ENetEvent e;
   int got = enet_host_service(impl_->host, &e, timeoutMs);
   impl_->Count();
+  impl_->queued = false;
   return got > 0 && Translate(&e, event);
 }
 
@@ -170,6 +172,7 @@ void NetHost::Send(PeerId peer, const Bytes& frame) {
   if (!p) return;
   ENetPacket* packet = enet_packet_create(frame.data(), frame.size(), ENET_PACKET_FLAG_RELIABLE);
   if (packet && enet_peer_send(p, 0, packet) != 0) enet_packet_destroy(packet);
+  impl_->queued = true;
 }
 
 void NetHost::SendToMany(const std::vector<PeerId>& peers, const Bytes& frame) {
@@ -180,15 +183,26 @@ void NetHost::SendToMany(const std::vector<PeerId>& peers, const Bytes& frame) {
   for (PeerId id : peers)
     if (ENetPeer* p = impl_->Find(id)) enet_peer_send(p, 0, packet);
   if (packet->referenceCount == 0) enet_packet_destroy(packet);
+  impl_->queued = true;
 }
 
 void NetHost::Flush() {
   enet_host_flush(impl_->host);
   impl_->Count();
+  impl_->queued = false;
 }
+
+bool NetHost::WaitForData(uint32_t timeoutMs) {
+  enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+  return enet_socket_wait(impl_->host->socket, &condition, timeoutMs) == 0 &&
+         (condition & ENET_SOCKET_WAIT_RECEIVE) != 0;
+}
+
+bool NetHost::HasQueued() const { return impl_->queued; }
 
 void NetHost::Disconnect(PeerId peer, uint32_t cause) {
   if (ENetPeer* p = impl_->Find(peer)) enet_peer_disconnect_later(p, cause);
+  impl_->queued = true;
 }
 
 void NetHost::DisconnectNow(PeerId peer, uint32_t cause) {
@@ -196,6 +210,7 @@ void NetHost::DisconnectNow(PeerId peer, uint32_t cause) {
   if (!p) return;
   // Tells the other side once, then forgets the peer without waiting for its answer.
   enet_peer_disconnect_now(p, cause);
+  impl_->queued = true;
   impl_->peers.erase(peer);
   p->data = nullptr;
 }

@@ -50,6 +50,12 @@ class NetHost {
   void Send(PeerId peer, const Bytes& frame);
   void SendToMany(const std::vector<PeerId>& peers, const Bytes& frame);
   void Flush();
+  // Whether a datagram waits on the socket, waiting at most `timeoutMs`. Cheap, unlike
+  // Service and Flush, which walk every peer: a busy server calls those only when this
+  // says so, when its timers are due, or when it queued something.
+  bool WaitForData(uint32_t timeoutMs);
+  // Whether anything was queued or ended since the host last sent.
+  bool HasQueued() const;
   // Ends the link once what is queued has gone, with `cause` as the disconnect's data.
   void Disconnect(PeerId peer, uint32_t cause);
   // Ends it at once, dropping what is queued.
