@@ -157,21 +157,17 @@ int main(int argc, char** argv) {
   }
   if (o.background > 0) return BackgroundRejoin(servers[0]->port(), o.background);
 
-  // Each room on the server its name places it on.
+  // Each room on the server its name places it on; a name that falls on a full server
+  // is skipped, as a host takes at most its share of peers.
   std::vector<std::vector<roomload::LoadRoom>> perThread(size_t(o.threads));
   std::vector<int> perServer(nodes.size());
-  for (int r = 0; r < o.rooms; ++r) {
-    std::string name = "load room " + std::to_string(r);
+  for (int r = 0, n = 0; r < o.rooms; ++n) {
+    std::string name = "load room " + std::to_string(n);
     size_t at = rooms::PlaceRoom(name, nodes);
+    if (perServer[at] >= kRoomsPerServer) continue;
     ++perServer[at];
     perThread[size_t(r % o.threads)].push_back({name, nodes[at]});
-  }
-  for (size_t k = 0; k < nodes.size(); ++k) {
-    if (perServer[k] > kRoomsPerServer) {
-      std::fprintf(stderr, "tbm_roomload: %d rooms fall on server %zu, more than its %d\n",
-                   perServer[k], k + 1, kRoomsPerServer);
-      return 1;
-    }
+    ++r;
   }
 
   roomload::LoadStart start;
