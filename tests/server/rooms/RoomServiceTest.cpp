@@ -434,6 +434,22 @@ TEST(RoomConnectTest, APeerThatFallsSilentIsGivenUpAfterTheRoomTimeout) {
   EXPECT_LT(waited, std::chrono::seconds(4));
 }
 
+// With no datagram arriving at all, the server still runs the link's timers.
+TEST(RoomConnectTest, AServerWithNothingArrivingStillGivesUpItsSilentPeer) {
+  TestRoomServer server;
+  TestClient a;
+  ConnectToLobby(a, server.port(), "alice");
+  JoinOrCreate(a, "room");
+  ASSERT_EQ(server.server().peerCount(), 1u);
+  auto silentFrom = std::chrono::steady_clock::now();
+  while (server.server().peerCount() != 0 && std::chrono::steady_clock::now() - silentFrom < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  auto waited = std::chrono::steady_clock::now() - silentFrom;
+  EXPECT_EQ(server.server().peerCount(), 0u);
+  EXPECT_GE(waited, std::chrono::milliseconds(450));
+  EXPECT_LT(waited, std::chrono::seconds(4));
+}
+
 TEST(RoomConnectTest, ThePausedClientIsKeptAliveForItsKeepAliveTimeOnly) {
   TestRoomServer server;
   TestClient a;
