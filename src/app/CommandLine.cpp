@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "app/EmbeddedRooms.h"
 #include "services/ads/LocalVideoAds.h"
 
 namespace {
@@ -23,6 +24,7 @@ std::string UsageText() {
          "  --seed N         fix the random sequence\n"
          "  --offline        behave as if there were no network\n"
          "  --server ADDRESS  the shared backend to use (http://host:port) instead of the built-in one\n"
+         "  --room-server HOST:PORT  the shared room service to use instead of the built-in one\n"
          "  --level N        start simple level N (in the Main scene)\n"
          "  --now \"YYYY-MM-DD HH:MM\"  the local date and time the game starts at\n"
          "  --autoplay       a built-in player plays the level and reports how it went\n"
@@ -36,6 +38,8 @@ std::string UsageText() {
          "  --challenge-demo-wait FILE  with --scene challenge-demo: sign in, write the user id\n"
          "                   into FILE and accept the first friend challenge\n"
          "  --challenge-demo-ask FILE   with --scene challenge-demo: challenge the user FILE names\n"
+         "  --room-demo ROOM  with --scene room-demo: sign in, meet the other player in ROOM and\n"
+         "                   exchange properties, remote calls and the round types\n"
          "  --renderer auto|soft|gpu  how the window draws: the engine's raster (soft), the GPU,\n"
          "                   or (auto, the default) the raster only when no GPU draws\n"
          "  --verbose        print debug lines too\n"
@@ -129,6 +133,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return r;
       }
       o.ads = v;
+    } else if (a == "--room-server") {
+      if (!value(v)) return r;
+      rooms::RoomEndpoint endpoint;
+      if (!EmbeddedRooms::ParseAddress(v, endpoint)) {
+        r.error = "--room-server needs an address like host:port, not '" + v + "'";
+        return r;
+      }
+      o.roomServer = v;
+    } else if (a == "--room-demo") {
+      if (!value(o.roomDemo)) return r;
     } else if (a == "--challenge-demo-wait") {
       if (!value(o.challengeDemoWait)) return r;
     } else if (a == "--challenge-demo-ask") {
@@ -168,5 +182,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     r.error = "--challenge-demo-wait and --challenge-demo-ask cannot go together";
   else if ((!o.challengeDemoWait.empty() || !o.challengeDemoAsk.empty()) && o.scene != "challenge-demo")
     r.error = "--challenge-demo-wait and --challenge-demo-ask go with --scene challenge-demo";
+  else if (!o.roomDemo.empty() && o.scene != "room-demo")
+    r.error = "--room-demo goes with --scene room-demo";
   return r;
 }

@@ -30,6 +30,8 @@ struct CommandLine {
   std::string ads;           // what the rewarded videos do: ready, none, fail or skip
   std::string challengeDemoWait;  // challenge-demo: wait for a challenge, telling this file one's user id
   std::string challengeDemoAsk;   // challenge-demo: challenge the user this file names
+  std::string roomDemo;           // room-demo: the room to meet the other player in
+  std::string roomServer;         // a shared room service ("host:port"); empty: the configured or embedded one
   bool help = false;
 };
 

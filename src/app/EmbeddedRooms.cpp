@@ -52,34 +52,35 @@ class BackendTokenVerifier : public roomserver::TokenVerifier {
   std::string configured_;
 };
 
-// "HOST:PORT" with a port of 1 to 65535.
-bool ParseRoomAddress(const std::string& text, rooms::RoomEndpoint& endpoint) {
+}  // namespace
+
+bool EmbeddedRooms::ParseAddress(const std::string& text, rooms::RoomEndpoint& endpoint) {
   size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size()) return false;
   std::string portText = text.substr(colon + 1);
   if (portText.size() > 5 || portText.find_first_not_of("0123456789") != std::string::npos) return false;
   unsigned long port = std::stoul(portText);
   if (port == 0 || port > 65535) return false;
-  endpoint.address = text.substr(0, colon);
+  std::string host = text.substr(0, colon);
+  if (host.find_first_of("/@ \t\r\n") != std::string::npos) return false;  // not a web address
+  endpoint.address = host;
   endpoint.port = uint16_t(port);
   return true;
 }
-
-}  // namespace
 
 void EmbeddedRooms::SetBackendUrl(const std::string& baseUrl) {
   std::lock_guard lock(UrlGuard());
   InProcessBackendUrl() = baseUrl;
 }
 
-EmbeddedRooms::EmbeddedRooms(const GameConfiguration& configuration) {
-  if (!configuration.roomServerAddress.empty()) {
+EmbeddedRooms::EmbeddedRooms(const GameConfiguration& configuration, const std::string& roomServer) {
+  const std::string& shared = roomServer.empty() ? configuration.roomServerAddress : roomServer;
+  if (!shared.empty()) {
     rooms::RoomEndpoint endpoint;
-    if (ParseRoomAddress(configuration.roomServerAddress, endpoint)) {
+    if (ParseAddress(shared, endpoint)) {
       rooms::RoomService::SetEndpoint(endpoint);
     } else {
-      Log::Error(engine::Format("roomServerAddress \"{0}\" is not HOST:PORT: online matches are off",
-                                configuration.roomServerAddress));
+      Log::Error(engine::Format("roomServerAddress \"{0}\" is not HOST:PORT: online matches are off", shared));
     }
     return;
   }

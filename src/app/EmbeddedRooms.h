@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/rooms/RoomService.h"
+
 struct GameConfiguration;
 
 namespace roomserver {
@@ -14,7 +16,8 @@ class RoomServer;
 
 class EmbeddedRooms {
  public:
-  explicit EmbeddedRooms(const GameConfiguration& configuration);
+  // `roomServer` ("host:port", from the command line) is used before the configured one.
+  explicit EmbeddedRooms(const GameConfiguration& configuration, const std::string& roomServer = {});
   ~EmbeddedRooms();
   EmbeddedRooms(const EmbeddedRooms&) = delete;
   EmbeddedRooms& operator=(const EmbeddedRooms&) = delete;
@@ -22,6 +25,9 @@ class EmbeddedRooms {
   // The in-process backend's "http://HOST:PORT", for the token checks of the
   // in-process room service when no backend is configured.
   static void SetBackendUrl(const std::string& baseUrl);
+
+  // "HOST:PORT" with a port of 1 to 65535.
+  static bool ParseAddress(const std::string& text, rooms::RoomEndpoint& endpoint);
 
   bool running() const { return server_ != nullptr; }
 

@@ -34,6 +34,7 @@
 #include "app/demos/PopupDemoScene.h"
 #include "app/demos/BoardsDemoScene.h"
 #include "app/demos/ChallengeDemoScene.h"
+#include "app/demos/RoomDemoScene.h"
 #include "platform/data/ComponentRegistry.h"
 #include "platform/physics/PhysicsRegistration.h"
 #include "platform/render/RenderRegistration.h"
@@ -95,6 +96,7 @@ void RegisterScenes() {
   RegisterLevelScreensDemo();
   RegisterBoardsDemoScene();
   RegisterChallengeDemoScene();
+  RegisterRoomDemoScene();
   RegisterShellScreensDemo();
 }
 

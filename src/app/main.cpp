@@ -9,6 +9,7 @@
 #include "app/EmbeddedRooms.h"
 #include "app/Registration.h"
 #include "app/demos/ChallengeDemoScene.h"
+#include "app/demos/RoomDemoScene.h"
 #include "gameplay/autoplay/AutoThrower.h"
 #include "gameplay/level/LevelEntry.h"
 #include "online/backend/OnlineServer.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   const std::string assetsDir = cl.assetsDir.empty() ? engine::Application::DefaultAssetsPath() : cl.assetsDir;
   if (!cl.challengeDemoWait.empty()) SetChallengeDemoRole(ChallengeDemoRole::Wait, cl.challengeDemoWait);
   if (!cl.challengeDemoAsk.empty()) SetChallengeDemoRole(ChallengeDemoRole::Ask, cl.challengeDemoAsk);
+  if (!cl.roomDemo.empty()) SetRoomDemoRoom(cl.roomDemo);
   RegisterComponents();
   // Scenes stored as data first, so a scene built by code of the same name wins.
   engine::SceneManager::RegisterSceneFiles(assetsDir);
@@ -88,7 +90,7 @@ int main(int argc, char** argv) {
     EmbeddedBackend embedded(cl.server);
     // The in-process room service checks players' tokens with whichever backend the game uses.
     if (!OnlineServer::BackendUrl().empty()) EmbeddedRooms::SetBackendUrl(OnlineServer::BackendUrl());
-    EmbeddedRooms embeddedRooms(GameConfiguration::Current());
+    EmbeddedRooms embeddedRooms(GameConfiguration::Current(), cl.roomServer);
     std::string firstError;
     int listener = engine::Log::AddListener([&firstError](engine::LogLevel level, const std::string& text) {
       if (level == engine::LogLevel::Error && firstError.empty()) firstError = text;

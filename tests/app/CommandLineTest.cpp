@@ -33,6 +33,7 @@ TEST(CommandLineTest, UnderstandsEveryOption) {
   EXPECT_EQ(ParseCommandLine({"--renderer", "gpu"}).options.renderer, engine::WindowRenderer::Gpu);
   EXPECT_EQ(ParseCommandLine({"--server", "http://10.0.0.5:8710"}).options.server, "http://10.0.0.5:8710");
   EXPECT_EQ(ParseCommandLine({}).options.server, "");
+  EXPECT_EQ(ParseCommandLine({"--room-server", "10.0.0.5:5056"}).options.roomServer, "10.0.0.5:5056");
   EXPECT_FLOAT_EQ(ParseCommandLine({}).options.skill, 1.0f);  // the built-in player as sharp as it gets
   EXPECT_FLOAT_EQ(ParseCommandLine({"--skill", "0.5"}).options.skill, 0.5f);
   EXPECT_FLOAT_EQ(ParseCommandLine({"--skill", "0"}).options.skill, 0.0f);
@@ -84,6 +85,10 @@ TEST(CommandLineTest, RejectsWhatItDoesNotUnderstand) {
        "--challenge-demo-wait and --challenge-demo-ask cannot go together"},
       {{"--challenge-demo-ask", "f"}, "--challenge-demo-wait and --challenge-demo-ask go with --scene challenge-demo"},
       {{"--scene", "challenge-demo", "--challenge-demo-wait"}, "--challenge-demo-wait needs a value"},
+      {{"--room-server", "http://10.0.0.5:5056"}, "--room-server needs an address like host:port, not 'http://10.0.0.5:5056'"},
+      {{"--room-server", "10.0.0.5"}, "--room-server needs an address like host:port"},
+      {{"--room-server", "10.0.0.5:70000"}, "--room-server needs an address like host:port"},
+      {{"--room-demo", "r"}, "--room-demo goes with --scene room-demo"},
   };
   for (auto& c : cases) {
     ParseResult r = ParseCommandLine(c.args);

@@ -467,6 +467,24 @@ void BackendClient::SignOut(Callback<BackendResult> done) {
   });
 }
 
+void BackendClient::GetIdToken(Callback<BackendResult, std::string> done) {
+  Impl* impl = impl_.get();
+  impl->worker->RunOnWorker([impl, done = std::move(done)] {
+    auto deliver = [impl, done] {
+      BackendResult r;
+      if (impl->session.user.SignedIn() && !impl->session.idToken.empty() && !impl->TokenStale()) {
+        r.outcome = Outcome::Completed;
+        impl->Deliver(done, r, impl->session.idToken);
+      } else {
+        r.message = "nobody is signed in";
+        impl->Deliver(done, r, std::string());
+      }
+    };
+    if (impl->TokenStale()) impl->WithFreshToken(deliver);
+    else deliver();
+  });
+}
+
 void BackendClient::UpdateProfile(std::optional<std::string> displayName, std::optional<std::string> photoUrl,
                                   Callback<BackendResult, BackendUser> done) {
   Json body = Json::object();

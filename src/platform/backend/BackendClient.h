@@ -90,6 +90,10 @@ class BackendClient {
   void SignIn(const std::string& email, const std::string& password, Callback<BackendResult, BackendUser> done);
   void SignInWithFacebook(const std::string& accessToken, Callback<BackendResult, BackendUser> done);
   void SignOut(Callback<BackendResult> done);
+  // The signed-in user's ID token, refreshed first when it is about to expire, for a
+  // service that checks it with the backend (the room service at connect). Fails
+  // with nobody signed in. The token is a secret: never log it.
+  void GetIdToken(Callback<BackendResult, std::string> done);
   void UpdateProfile(std::optional<std::string> displayName, std::optional<std::string> photoUrl,
                      Callback<BackendResult, BackendUser> done);
 

@@ -109,6 +109,29 @@ TEST_F(BackendClientTest, AuthStateListenerHearsTheUserWhenAddedAndOnEachChange)
   EXPECT_EQ(heard.size(), 3u);
 }
 
+// The token another service (the rooms) checks with the backend: only while signed in.
+TEST_F(BackendClientTest, TheIdTokenIsGivenOnlyWhileSignedIn) {
+  auto c = Client();
+  auto token = [&] {
+    Waiter<BackendResult, std::string> w;
+    c->GetIdToken(w.Callback());
+    Wait(w);
+    return *w.got;
+  };
+  auto [before, none] = token();
+  EXPECT_FALSE(before.ok());
+  EXPECT_EQ(before.message, "nobody is signed in");
+  EXPECT_EQ(none, "");
+  ASSERT_TRUE(SignUp(*c, "token@example.com").ok());
+  auto [signedIn, id] = token();
+  EXPECT_TRUE(signedIn.ok());
+  EXPECT_GE(id.size(), 20u);
+  Waiter<BackendResult> out;
+  c->SignOut(out.Callback());
+  Wait(out);
+  EXPECT_FALSE(std::get<0>(token()).ok());
+}
+
 TEST_F(BackendClientTest, TheSessionIsKeptInAPrivateFileAndRestored) {
   TempFolder data;
   std::string uid;
