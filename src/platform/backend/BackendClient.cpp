@@ -476,7 +476,7 @@ void BackendClient::GetIdToken(Callback<BackendResult, std::string> done) {
         r.outcome = Outcome::Completed;
         impl->Deliver(done, r, impl->session.idToken);
       } else {
-        r.message = "nobody is signed in";
+        r.message = impl->session.user.SignedIn() ? "the session could not be refreshed" : "nobody is signed in";
         impl->Deliver(done, r, std::string());
       }
     };
