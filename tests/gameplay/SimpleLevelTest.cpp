@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "fixtures/GameFixture.h"
+#include "fixtures/LevelPlay.h"
 #include "gameplay/autoplay/AutoPlayer.h"
 #include "gameplay/autoplay/AutoThrower.h"
 #include "gameplay/boss/Boss.h"
@@ -121,6 +122,27 @@ TEST_F(SimpleLevelTest, TheTextsOfOneSpotStandInAColumnAndAreGoneSoon) {
   EXPECT_EQ(engine().FindObjectsOfType<FloatingText>().size(), 1u);
   Frames(int(alone->lifetime * 60) + 2);
   EXPECT_TRUE(engine().FindObjectsOfType<FloatingText>().empty());
+}
+
+TEST_F(SimpleLevelTest, TheWeaponsShadowLiesOnlyUnderAWaitingWeapon) {
+  LoadMain();
+  ASSERT_NE(Shooter::Instance(), nullptr);
+  Transform* found = Shooter::Instance()->transform().Find("Shadow");
+  ASSERT_NE(found, nullptr);
+  GameObject* shadow = &found->gameObject();
+  EXPECT_FALSE(shadow->activeInHierarchy()) << "on the home screen no weapon waits";
+  ASSERT_TRUE(EnterLevel(1));
+  gpm = GamePlayManager::Instance();
+  EXPECT_TRUE(WeaponSettled());
+  EXPECT_TRUE(shadow->activeInHierarchy());
+  testing_support::TapToThrow(engine());
+  engine().RunFrames(1);
+  EXPECT_FALSE(shadow->activeInHierarchy()) << "the weapon flies";
+  for (int i = 0; i < 120 && !WeaponSettled(); ++i) engine().RunFrames(1);
+  EXPECT_TRUE(shadow->activeInHierarchy()) << "the next weapon waits";
+  ASSERT_TRUE(testing_support::WinTheLevel(engine()));
+  GameManager::Instance()->StopGameProcess();  // what the end screen does on the way back to the menus
+  EXPECT_FALSE(shadow->activeInHierarchy()) << "the level is over and its weapon gone";
 }
 
 TEST_F(SimpleLevelTest, AThrowThatCutsNothingCostsALifeAndNoPoints) {

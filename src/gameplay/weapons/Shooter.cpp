@@ -60,6 +60,8 @@ void Shooter::SelectWeaponData(const WeaponData& wd) {
 }
 
 void Shooter::DeleteWeapon() {
+  // The shadow belongs under a waiting weapon; with none left it would lie on the menus.
+  if (weaponsShadow) weaponsShadow->SetActive(false);
   if (weapon) {
     Weapon* w = weapon->GetComponent<Weapon>();
     if (!w || !w->isFired) Destroy(weapon.Get());
