@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "fixtures/GameRuns.h"
 #include "fixtures/RunProgram.h"
 #include "fixtures/ServerProcess.h"
 
@@ -15,24 +16,11 @@ using testing_support::RunProgram;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Folder {
-  fs::path path = fs::temp_directory_path() / ("tbm-room-games-" + std::to_string(getpid()));
-  Folder() {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~Folder() { fs::remove_all(path); }
+struct Folder : testing_support::ScratchFolder {
+  Folder() : ScratchFolder("tbm-room-games-") {}
 };
 
-// The text after `mark` on the first line that holds it.
-std::string After(const std::string& output, const std::string& mark) {
-  size_t at = output.find(mark);
-  if (at == std::string::npos) return {};
-  at += mark.size();
-  return output.substr(at, output.find('\n', at) - at);
-}
+using testing_support::TextAfter;
 
 struct Servers {
   testing_support::BackendProcess backend;
@@ -72,17 +60,17 @@ TEST(TwoGamesInARoomTest, TwoGamesExchangePropertiesCallsAndRoundTypesThroughARe
   ASSERT_EQ(first.exitCode, 0) << first.output;
   ASSERT_EQ(second.exitCode, 0) << second.output;
 
-  const std::string a = After(first.output, "Room demo: signed in as ");
-  const std::string b = After(second.output, "Room demo: signed in as ");
+  const std::string a = TextAfter(first.output, "Room demo: signed in as ");
+  const std::string b = TextAfter(second.output, "Room demo: signed in as ");
   ASSERT_FALSE(a.empty());
   ASSERT_FALSE(b.empty());
   ASSERT_NE(a, b);
   // Actors 1 and 2, whichever came first; each saw the other's own user id as "id".
-  const std::string actorA = After(first.output, "Room demo: in the room friend room as actor ");
-  const std::string actorB = After(second.output, "Room demo: in the room friend room as actor ");
-  EXPECT_EQ(actorA + actorB == "12" || actorA + actorB == "21", true) << actorA << " " << actorB;
-  EXPECT_EQ(After(first.output, "Room demo: the other player is "), b + " (actor " + actorB + ")");
-  EXPECT_EQ(After(second.output, "Room demo: the other player is "), a + " (actor " + actorA + ")");
+  const std::string actorA = TextAfter(first.output, "Room demo: in the room friend room as actor ");
+  const std::string actorB = TextAfter(second.output, "Room demo: in the room friend room as actor ");
+  EXPECT_TRUE(actorA + actorB == "12" || actorA + actorB == "21") << actorA << " " << actorB;
+  EXPECT_EQ(TextAfter(first.output, "Room demo: the other player is "), b + " (actor " + actorB + ")");
+  EXPECT_EQ(TextAfter(second.output, "Room demo: the other player is "), a + " (actor " + actorA + ")");
   for (auto* side : {&first, &second}) {
     EXPECT_NE(side->output.find("Room demo: the other player's progress call, choices and round result came in order"),
               std::string::npos) << side->output;

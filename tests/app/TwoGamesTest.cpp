@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "fixtures/GameRuns.h"
 #include "fixtures/RunProgram.h"
 #include "fixtures/ServerProcess.h"
 
@@ -19,15 +20,8 @@ using testing_support::RunProgram;
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Folder {
-  fs::path path = fs::temp_directory_path() / ("tbm-two-games-" + std::to_string(getpid()));
-  Folder() {
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~Folder() { fs::remove_all(path); }
+struct Folder : testing_support::ScratchFolder {
+  Folder() : ScratchFolder("tbm-two-games-") {}
 };
 
 // `tabbymunch-server backend` with its data in `dir`, hashing passwords cheaply.
@@ -83,13 +77,7 @@ TEST(TwoGamesTest, TwoGamesPostPicturesAndReadEachOthersScoresThroughARealServer
   EXPECT_EQ(server.Terminate(), 0);
 }
 
-// The text after `mark` on the first line that holds it.
-std::string After(const std::string& output, const std::string& mark) {
-  size_t at = output.find(mark);
-  if (at == std::string::npos) return {};
-  at += mark.size();
-  return output.substr(at, output.find('\n', at) - at);
-}
+using testing_support::TextAfter;
 
 TEST(TwoGamesTest, OneGameChallengesTheOtherThroughTheTreeOfARealServer) {
   Folder dir;
@@ -107,21 +95,21 @@ TEST(TwoGamesTest, OneGameChallengesTheOtherThroughTheTreeOfARealServer) {
   ASSERT_EQ(challenged.exitCode, 0) << challenged.output;
   ASSERT_EQ(challenger.exitCode, 0) << challenger.output;
 
-  const std::string a = After(challenger.output, "Challenge demo: signed in as ");
-  const std::string b = After(challenged.output, "Challenge demo: signed in as ");
+  const std::string a = TextAfter(challenger.output, "Challenge demo: signed in as ");
+  const std::string b = TextAfter(challenged.output, "Challenge demo: signed in as ");
   ASSERT_FALSE(a.empty());
   ASSERT_FALSE(b.empty());
   ASSERT_NE(a, b);
   // B heard A's id, accepted, and heard the battle start in A's room and A's push message.
-  EXPECT_EQ(After(challenged.output, "Challenge demo: challenged by "), a) << challenged.output;
-  EXPECT_EQ(After(challenged.output, "Challenge demo: accepted the challenge of "), a) << challenged.output;
-  EXPECT_EQ(After(challenged.output, "Challenge demo: the battle starts in room "), a) << challenged.output;
-  EXPECT_EQ(After(challenged.output, "Challenge demo: a message from "),
+  EXPECT_EQ(TextAfter(challenged.output, "Challenge demo: challenged by "), a) << challenged.output;
+  EXPECT_EQ(TextAfter(challenged.output, "Challenge demo: accepted the challenge of "), a) << challenged.output;
+  EXPECT_EQ(TextAfter(challenged.output, "Challenge demo: the battle starts in room "), a) << challenged.output;
+  EXPECT_EQ(TextAfter(challenged.output, "Challenge demo: a message from "),
             a + R"(: {"Body":"Test body","Title":"test title"})") << challenged.output;
   // A challenged B, heard the acceptance and wrote the battle start.
-  EXPECT_EQ(After(challenger.output, "Challenge demo: challenging "), b) << challenger.output;
+  EXPECT_EQ(TextAfter(challenger.output, "Challenge demo: challenging "), b) << challenger.output;
   EXPECT_NE(challenger.output.find("Challenge demo: " + b + " accepted"), std::string::npos) << challenger.output;
-  EXPECT_EQ(After(challenger.output, "Challenge demo: opened the battle in room "), a) << challenger.output;
+  EXPECT_EQ(TextAfter(challenger.output, "Challenge demo: opened the battle in room "), a) << challenger.output;
   for (auto* side : {&challenged, &challenger}) EXPECT_NE(side->output.find("Challenge demo: done"), std::string::npos);
   EXPECT_EQ(server.Terminate(), 0);
 }
